@@ -1,0 +1,131 @@
+# The control API and the export lists: what each library exports, hiding an export, the call
+# log, and the failure of a test that reaches behaviour not written yet.
+import ctypes
+import shutil
+import subprocess
+from ctypes import wintypes
+from pathlib import Path
+
+import pytest
+
+import winsim
+
+NATIVE = Path(winsim.__file__).resolve().parents[2] / "native"
+LIBRARIES = ["user32", "shell32", "gdi32"]
+RETURNS_VOID = {"DragAcceptFiles", "DragFinish"}
+
+
+def export_list(library):
+    """{name: status} from native/<library>/exports.txt."""
+    entries = {}
+    for line in (NATIVE / library / "exports.txt").read_text().splitlines():
+        if line.strip() and not line.startswith("#"):
+            name, status, *_ = line.split()
+            entries[name] = status
+    return entries
+
+
+ALL_EXPORTS = [(lib, name, status) for lib in LIBRARIES for name, status in export_list(lib).items()]
+
+
+@pytest.mark.skipif(not shutil.which("nm"), reason="needs nm")
+@pytest.mark.parametrize("library", LIBRARIES)
+def test_library_exports_exactly_its_list(library):
+    out = subprocess.run(["nm", "-D", "--defined-only", str(winsim.libdir() / f"{library}.so")],
+                         check=True, capture_output=True, text=True).stdout
+    symbols = {line.split()[-1] for line in out.splitlines() if line.split()[1] in "TW"}
+    assert symbols == set(export_list(library))
+
+
+@pytest.mark.parametrize("library, name, status", ALL_EXPORTS)
+def test_every_listed_export_binds(library, name, status):
+    assert status in {"done", "simplified", "not-written"}
+    assert callable(getattr(ctypes.WinDLL(library), name))
+
+
+@pytest.mark.parametrize("library, name", [(l, n) for l, n, s in ALL_EXPORTS if s == "not-written"])
+def test_not_written_export_fails_loudly(desktop, library, name):
+    fn = ctypes.WinDLL(library)[name]
+    fn.restype = ctypes.c_ssize_t
+    ctypes.set_last_error(0)
+    result = fn(*[0] * 7)
+    if name not in RETURNS_VOID:
+        assert result == 0
+    assert ctypes.get_last_error() == 120
+    assert desktop.unimplemented() == [name]
+    assert [entry[0] for entry in desktop.calls()] == [name]
+    desktop.clear_unimplemented()
+
+
+def test_hidden_export_is_missing_even_if_looked_up_before(desktop):
+    user32 = ctypes.windll.user32
+    user32.GetDpiForWindow  # cached on the library object
+    other = ctypes.WinDLL("user32")
+    desktop.hide_export("user32", "GetDpiForWindow")
+    for lib in (user32, other, ctypes.WinDLL("USER32.DLL")):
+        with pytest.raises(AttributeError, match="function 'GetDpiForWindow' not found"):
+            lib.GetDpiForWindow
+    assert callable(user32.FindWindowW)
+    desktop.reset()
+    assert callable(user32.GetDpiForWindow)
+
+
+def test_hiding_in_one_library_leaves_the_others(desktop):
+    desktop.hide_export("shell32", "FindWindowW")
+    assert callable(ctypes.windll.user32.FindWindowW)
+
+
+def test_unimplemented_call_fails_the_test(pytester):
+    pytester.makeconftest("from winsim.testing import desktop, fresh_desktop")
+    pytester.makepyfile("""
+        import ctypes
+
+        def test_reaches_unwritten():
+            ctypes.windll.user32.GetMessageW(None, None, 0, 0)
+
+        def test_clears_what_it_reached(desktop):
+            ctypes.windll.user32.GetMessageW(None, None, 0, 0)
+            desktop.clear_unimplemented()
+
+        def test_does_not_reach():
+            pass
+    """)
+    result = pytester.runpytest_inprocess("-p", "no:cacheprovider")
+    result.assert_outcomes(passed=3, errors=1)
+    result.stdout.re_match_lines([r".*not written yet: \['GetMessageW'\]"])
+
+
+def test_call_log_keeps_order_and_argument_forms(desktop):
+    user32 = ctypes.WinDLL("user32", use_last_error=True)
+    user32.FindWindowW.argtypes = [wintypes.LPCWSTR, wintypes.LPCWSTR]
+    user32.FindWindowExW.argtypes = [wintypes.HWND, wintypes.HWND, ctypes.c_void_p, wintypes.LPCWSTR]
+    user32.SetWindowPos.argtypes = [wintypes.HWND, wintypes.HWND] + [ctypes.c_int] * 4 + [wintypes.UINT]
+    user32.WindowFromPoint.argtypes = [wintypes.POINT]
+    user32.GetCursorPos.argtypes = [ctypes.POINTER(wintypes.POINT)]
+    user32.SetWindowLongPtrW.argtypes = [wintypes.HWND, ctypes.c_int, ctypes.c_ssize_t]
+    pt = wintypes.POINT()
+
+    user32.FindWindowW("Progman", None)
+    user32.FindWindowW(None, "it's \\ é ☃ 😀")
+    user32.FindWindowExW(None, None, 0xC01F, "")  # a class atom is logged as the number
+    user32.SetWindowPos(0x1234, -1, -5, 7, 100, 0, 0x4013)
+    user32.WindowFromPoint(wintypes.POINT(-3, 9))
+    user32.GetCursorPos(None)
+    user32.GetCursorPos(ctypes.byref(pt))
+    user32.SetWindowLongPtrW(0x1234, -20, -(1 << 40))
+    ctypes.windll.shell32.DragQueryFileW(0x99, 0xFFFFFFFF, None, 0)
+
+    assert desktop.calls() == [
+        ("FindWindowW", ("Progman", None)),
+        ("FindWindowW", (None, "it's \\ é ☃ 😀")),
+        ("FindWindowExW", (0, 0, 0xC01F, "")),
+        ("SetWindowPos", (0x1234, -1, -5, 7, 100, 0, 0x4013)),
+        ("WindowFromPoint", ((-3, 9),)),
+        ("GetCursorPos", (None,)),
+        ("GetCursorPos", (ctypes.addressof(pt),)),
+        ("SetWindowLongPtrW", (0x1234, -20, -(1 << 40))),
+        ("DragQueryFileW", (0x99, 0xFFFFFFFF, None, 0)),
+    ]
+    desktop.clear_calls()
+    assert desktop.calls() == []
+    desktop.clear_unimplemented()

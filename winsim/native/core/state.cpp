@@ -1,0 +1,191 @@
+// Process-wide bookkeeping of the stand-in: the per-thread last error, the call log, the list of
+// calls into behaviour not written yet, and which library exports (and hides) which function.
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "winsim/control.h"
+#include "winsim/core.h"
+#include "state.h"
+
+namespace winsim {
+namespace {
+
+// A reset clears every thread's last error: a thread's value counts only if it was set after the
+// latest reset.
+std::atomic<uint64_t> g_reset_generation{1};
+struct ThreadError {
+  DWORD value = 0;
+  uint64_t generation = 0;
+};
+thread_local ThreadError t_last_error;
+
+struct Registry {
+  std::vector<std::string> calls;
+  std::vector<std::string> unimplemented;
+  std::map<std::string, std::set<std::string>> exports;  // library -> names
+  std::set<std::pair<std::string, std::string>> hidden;
+};
+
+Registry& registry() {
+  static Registry* r = new Registry;  // never destroyed: exports may run during process exit
+  return *r;
+}
+
+std::string lower(const char* s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return out;
+}
+
+void append_py_string(std::string& out, const std::string& s) {
+  out += '\'';
+  for (unsigned char c : s) {
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += char(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      char esc[8];
+      snprintf(esc, sizeof esc, "\\x%02x", c);
+      out += esc;
+    }
+  }
+  out += '\'';
+}
+
+size_t copy_out(const std::string& text, char* buf, size_t cap) {
+  if (buf && cap > text.size()) {
+    text.copy(buf, text.size());
+    buf[text.size()] = '\0';
+  }
+  return text.size();
+}
+
+}  // namespace
+
+DWORD last_error() {
+  return t_last_error.generation == g_reset_generation.load() ? t_last_error.value : 0;
+}
+void set_last_error(DWORD code) { t_last_error = {code, g_reset_generation.load()}; }
+
+std::mutex& state_mutex() {
+  static std::mutex* m = new std::mutex;
+  return *m;
+}
+
+void record_call(std::string entry) {
+  Lock lock(state_mutex());
+  registry().calls.push_back(std::move(entry));
+}
+
+void record_unimplemented(const char* what) {
+  {
+    Lock lock(state_mutex());
+    registry().unimplemented.emplace_back(what);
+  }
+  set_last_error(win::ERROR_CALL_NOT_IMPLEMENTED);
+}
+
+void register_library(const char* library, const char* const* exports, size_t count) {
+  Lock lock(state_mutex());
+  auto& names = registry().exports[lower(library)];
+  names.insert(exports, exports + count);
+}
+
+void append_text_literal(std::string& out, const wchar_t* text, size_t n) {
+  out += '\'';
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t c = static_cast<uint32_t>(text[i]);
+    if (c == '\\' || c == '\'') {
+      out += '\\';
+      out += char(c);
+    } else if (c >= 0x20 && c < 0x7F) {
+      out += char(c);
+    } else {
+      if (c > 0x10FFFF) c = 0xFFFD;
+      char esc[12];
+      if (c < 0x100)
+        snprintf(esc, sizeof esc, "\\x%02x", c);
+      else if (c < 0x10000)
+        snprintf(esc, sizeof esc, "\\u%04x", c);
+      else
+        snprintf(esc, sizeof esc, "\\U%08x", c);
+      out += esc;
+    }
+  }
+  out += '\'';
+}
+
+void reset_state() {
+  Lock lock(state_mutex());
+  auto& r = registry();
+  r.calls.clear();
+  r.unimplemented.clear();
+  r.hidden.clear();
+  ++g_reset_generation;
+}
+
+}  // namespace winsim
+
+using namespace winsim;
+
+uint32_t winsim_get_last_error(void) { return last_error(); }
+
+uint32_t winsim_set_last_error(uint32_t code) {
+  DWORD old = last_error();
+  set_last_error(code);
+  return old;
+}
+
+int winsim_export_available(const char* library, const char* name) {
+  Lock lock(state_mutex());
+  auto& r = registry();
+  auto lib = r.exports.find(lower(library));
+  if (lib == r.exports.end()) return -1;
+  if (!lib->second.count(name)) return 0;
+  return r.hidden.count({lib->first, name}) ? 0 : 1;
+}
+
+void winsim_hide_export(const char* library, const char* name) {
+  Lock lock(state_mutex());
+  registry().hidden.insert({lower(library), name});
+}
+
+size_t winsim_calls(char* buf, size_t cap) {
+  std::string text = "[";
+  {
+    Lock lock(state_mutex());
+    for (const auto& entry : registry().calls) text += entry + ", ";
+  }
+  text += "]";
+  return copy_out(text, buf, cap);
+}
+
+void winsim_clear_calls(void) {
+  Lock lock(state_mutex());
+  registry().calls.clear();
+}
+
+size_t winsim_unimplemented(char* buf, size_t cap) {
+  std::string text = "[";
+  {
+    Lock lock(state_mutex());
+    for (const auto& name : registry().unimplemented) {
+      append_py_string(text, name);
+      text += ", ";
+    }
+  }
+  text += "]";
+  return copy_out(text, buf, cap);
+}
+
+void winsim_clear_unimplemented(void) {
+  Lock lock(state_mutex());
+  registry().unimplemented.clear();
+}

@@ -1,0 +1,104 @@
+// The core's internal interface for the stand-in libraries: last error, call log,
+// not-yet-written calls, the export registry, and the guard every export runs inside.
+#pragma once
+
+#include <mutex>
+#include <string>
+#include <type_traits>
+
+#include "winsim/win32.h"
+
+#define WINSIM_CORE_API __attribute__((visibility("default")))
+#define WINSIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace winsim {
+
+WINSIM_CORE_API DWORD last_error();
+WINSIM_CORE_API void set_last_error(DWORD code);
+
+// The one lock over all desktop state. Never hold it while calling a callback.
+WINSIM_CORE_API std::mutex& state_mutex();
+using Lock = std::unique_lock<std::mutex>;
+
+WINSIM_CORE_API void record_call(std::string entry);
+WINSIM_CORE_API void record_unimplemented(const char* what);
+WINSIM_CORE_API void register_library(const char* library, const char* const* exports, size_t count);
+
+// Argument forms for the call log.
+struct Text {
+  const wchar_t* p;
+};
+// A class name, or an atom carried in the low word of the pointer.
+struct ClassName {
+  const wchar_t* p;
+};
+
+WINSIM_CORE_API void append_text_literal(std::string& out, const wchar_t* text, size_t n);
+
+inline void append_arg(std::string& out, Text t) {
+  if (!t.p) {
+    out += "None";
+    return;
+  }
+  size_t n = 0;
+  while (t.p[n]) ++n;
+  append_text_literal(out, t.p, n);
+}
+inline void append_arg(std::string& out, ClassName c) {
+  auto v = reinterpret_cast<uintptr_t>(c.p);
+  if (v != 0 && v <= 0xFFFF)
+    out += std::to_string(v);
+  else
+    append_arg(out, Text{c.p});
+}
+inline void append_arg(std::string& out, POINT pt) {
+  out += "(" + std::to_string(pt.x) + ", " + std::to_string(pt.y) + ")";
+}
+template <class T>
+void append_arg(std::string& out, T v) {
+  if constexpr (std::is_same_v<T, HWND> || std::is_same_v<T, HHOOK> || std::is_same_v<T, HRGN> ||
+                std::is_same_v<T, HDROP> || std::is_same_v<T, HINSTANCE>) {
+    out += std::to_string(reinterpret_cast<intptr_t>(v));
+  } else if constexpr (std::is_pointer_v<T>) {
+    if (v == nullptr)
+      out += "None";
+    else
+      out += std::to_string(reinterpret_cast<uintptr_t>(v));
+  } else {
+    static_assert(std::is_integral_v<T>, "log argument of unknown form");
+    out += std::to_string(v);
+  }
+}
+
+// Appends ('name', (arg, ...)) to the call log, in a form Python's literal parser reads.
+template <class... A>
+void log_call(const char* name, const A&... args) {
+  std::string entry = "('";
+  entry += name;
+  entry += "', (";
+  ((append_arg(entry, args), entry += ", "), ...);
+  entry += "))";
+  record_call(std::move(entry));
+}
+
+// The body of an export whose behaviour is not written yet: it is logged, listed as
+// unimplemented (which fails the test that made it), and fails with ERROR_CALL_NOT_IMPLEMENTED.
+template <class R, class... A>
+R not_written(const char* name, const A&... args) {
+  log_call(name, args...);
+  record_unimplemented(name);
+  if constexpr (!std::is_void_v<R>) return R{};
+}
+
+// Runs an export's body so that no C++ exception crosses into the caller.
+template <class R, class F>
+R guarded(F&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    set_last_error(win::ERROR_NOT_ENOUGH_MEMORY);
+    if constexpr (!std::is_void_v<R>) return R{};
+  }
+}
+
+}  // namespace winsim

@@ -1,0 +1,21 @@
+"""pytest fixtures over the stand-in desktop: a fresh desktop per test, and a test that reached
+behaviour winsim has not written yet fails."""
+
+import pytest
+
+from .desktop import desktop as _desktop
+
+
+@pytest.fixture(autouse=True)
+def fresh_desktop():
+    d = _desktop()
+    d.reset()
+    yield d
+    missing = d.unimplemented()
+    if missing:
+        pytest.fail(f"the test called behaviour winsim has not written yet: {missing}", pytrace=False)
+
+
+@pytest.fixture
+def desktop(fresh_desktop):
+    return fresh_desktop

@@ -1,0 +1,43 @@
+// The edge between C++ and the interpreter: no C++ exception may cross a C entry point (a method
+// call, a module step), so each one becomes the interpreter error its caller expects.
+#pragma once
+
+#include "python.h"
+
+#include <exception>
+#include <new>
+
+namespace zeviz {
+
+// Runs `body` (returning py::object) and hands back a new reference, or nullptr with an error set.
+template <class Body>
+PyObject* error_boundary(Body&& body) noexcept {
+  try {
+    return body().release().ptr();
+  } catch (py::error_already_set& error) {  // first: a broad catch would mask the real error
+    error.restore();
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  } catch (const std::exception& error) {
+    PyErr_SetString(PyExc_SystemError, error.what());
+  } catch (...) {
+    PyErr_SetString(PyExc_SystemError, "unknown C++ exception in a method body");
+  }
+  return nullptr;
+}
+
+// The same for steps that report 0 or -1.
+template <class Body>
+int status_boundary(Body&& body) noexcept {
+  PyObject* done = error_boundary([&]() -> py::object {
+    body();
+    return py::none();
+  });
+  if (!done) return -1;
+  Py_DECREF(done);
+  return 0;
+}
+
+}  // namespace zeviz

@@ -1,0 +1,40 @@
+#include "declarations.h"
+
+namespace zeviz {
+namespace {
+
+py::handle interned(PyObject*& slot, const char* text) {
+  if (!slot && !(slot = PyUnicode_InternFromString(text))) throw py::error_already_set();
+  return slot;
+}
+
+PyObject* restype_name = nullptr;   // never released: interned for the process
+PyObject* argtypes_name = nullptr;
+
+py::list list_of(std::initializer_list<py::handle> items) {
+  py::list list(items.size());
+  std::size_t i = 0;
+  for (py::handle item : items) {
+    PyList_SET_ITEM(list.ptr(), static_cast<Py_ssize_t>(i++), item.inc_ref().ptr());
+  }
+  return list;
+}
+
+}  // namespace
+
+void declare(py::handle function, py::handle result, std::initializer_list<py::handle> args) {
+  function.attr(interned(restype_name, "restype")) = result;
+  declare_args(function, args);
+}
+
+void declare_args(py::handle function, std::initializer_list<py::handle> args) {
+  function.attr(interned(argtypes_name, "argtypes")) = list_of(args);
+}
+
+py::list fields(std::initializer_list<std::pair<py::handle, py::handle>> layout) {
+  py::list list;
+  for (const auto& [name, type] : layout) list.append(py::make_tuple(name, type));
+  return list;
+}
+
+}  // namespace zeviz

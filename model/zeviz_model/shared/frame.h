@@ -1,0 +1,240 @@
+// The module frame that every module of the package shares. A module supplies only its tables
+// (constants, methods, inner functions, shared-variable records) and its body; the frame loads it
+// and makes its methods behave as the interpreter's own functions.
+#pragma once
+
+#include "boundary.h"
+#include "constants.h"
+#include "declarations.h"
+#include "guards.h"
+#include "python.h"
+
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace zeviz {
+
+class Module;
+class Scope;
+struct MethodRuntime;
+
+// ---------------------------------------------------------------------------------------------
+// Method tables. A method body is a plain C++ function of py::handle parameters (`self` first)
+// returning the method's result; an inner function's body takes its enclosing call's Scope first.
+
+constexpr int kMaxVariables = 24;
+using VariableNames = std::array<const char*, kMaxVariables>;  // nullptr-ended
+
+struct Call {
+  PyObject* const* params;  // one per parameter, every one bound
+  Scope* scope;             // an inner function's shared variables, else nullptr
+};
+
+using Invoker = PyObject* (*)(const Call&) noexcept;
+
+struct MethodSpec {
+  const char* name;          // "get_dpi"
+  const char* qualname;      // "FenceNative.get_dpi"
+  std::string entry;         // traceback name after the dotted module name
+  int nparams;               // `self` included for instance methods
+  VariableNames varnames;    // parameters, then locals
+  const Composite* defaults; // the defaults tuple, or nullptr
+  bool is_static;
+  int first_line;
+  Invoker invoke;
+};
+
+struct MethodOptions {
+  const Composite* defaults = nullptr;
+  int first_line = 1;
+};
+
+// Shared variables of one call of an enclosing method: the record its inner functions see.
+class Scope {
+ public:
+  explicit Scope(py::object record) : record_(std::move(record)) {}
+  py::handle get(std::size_t index) const;
+  void set(std::size_t index, py::handle value) const;
+  py::handle record() const { return record_; }
+
+ private:
+  py::object record_;
+};
+
+struct ScopeKind {
+  const char* owner;          // the enclosing method's qualified name
+  VariableNames variables;
+};
+
+namespace detail {
+template <class F>
+struct body_traits;
+template <class R, class... A>
+struct body_traits<R (*)(A...)> {
+  static constexpr std::size_t arity = sizeof...(A);
+  static constexpr bool with_scope = false;
+};
+template <class R, class... A>
+struct body_traits<R (*)(Scope&, A...)> {
+  static constexpr std::size_t arity = sizeof...(A);
+  static constexpr bool with_scope = true;
+};
+
+template <auto F, std::size_t... I>
+PyObject* invoke_body(const Call& call, std::index_sequence<I...>) noexcept {
+  return error_boundary([&]() -> py::object {
+    if constexpr (body_traits<decltype(F)>::with_scope) {
+      return F(*call.scope, py::handle(call.params[I])...);
+    } else {
+      return F(py::handle(call.params[I])...);
+    }
+  });
+}
+
+template <auto F>
+PyObject* invoke(const Call& call) noexcept {
+  return invoke_body<F>(call, std::make_index_sequence<body_traits<decltype(F)>::arity>());
+}
+
+VariableNames join_names(std::initializer_list<const char*> params,
+                         std::initializer_list<const char*> locals);
+const char* last_component(const char* qualname);
+}  // namespace detail
+
+// A method of the module's class:  method<&get_dpi>("FenceNative.get_dpi", {"self", "hwnd"}, {"d"})
+template <auto F>
+MethodSpec method(const char* qualname, std::initializer_list<const char*> params,
+                  std::initializer_list<const char*> locals, MethodOptions options = {}) {
+  static_assert(detail::body_traits<decltype(F)>::arity <= kMaxVariables);
+  return MethodSpec{detail::last_component(qualname), qualname, qualname,
+                    static_cast<int>(params.size()), detail::join_names(params, locals),
+                    options.defaults, false, options.first_line, &detail::invoke<F>};
+}
+
+// A static method: stored wrapped by the builtin `staticmethod` when the class is made.
+template <auto F>
+MethodSpec static_method(const char* qualname, std::initializer_list<const char*> params,
+                         std::initializer_list<const char*> locals, MethodOptions options = {}) {
+  MethodSpec spec = method<F>(qualname, params, locals, options);
+  spec.is_static = true;
+  return spec;
+}
+
+// An inner function that a method makes at run time, such as "FenceNative.desktop_host.<locals>._cb"
+// with the traceback entry "FenceNative.desktop_host._cb".
+template <auto F>
+MethodSpec inner_function(const char* qualname, const char* entry,
+                          std::initializer_list<const char*> params,
+                          std::initializer_list<const char*> locals, MethodOptions options = {}) {
+  MethodSpec spec = method<F>(qualname, params, locals, options);
+  spec.entry = entry;
+  return spec;
+}
+
+struct ClassAttribute {
+  const char* name;
+  long long value;
+};
+
+struct ModuleSpec {
+  const char* short_name;           // "paddock"
+  const char* dotted_name;          // "model.zeviz_model.paddock"
+  const char* file_name;            // "model/zeviz_model/paddock"
+  ConstantTable* constants;
+  std::vector<MethodSpec> methods;  // the class's methods, in source order
+  std::vector<MethodSpec> inner;    // inner functions, made at run time
+  std::vector<ScopeKind> scopes;    // shared-variable records of enclosing methods
+  void (*body)(Module&);            // the module body: imports, then the class
+};
+
+// getattr(object, name, default): only an AttributeError gives the default.
+inline py::object getattr(py::handle object, py::handle name, py::handle fallback) {
+  PyObject* value = PyObject_GetAttr(object.ptr(), name.ptr());
+  if (value) return py::reinterpret_steal<py::object>(value);
+  if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::error_already_set();
+  PyErr_Clear();
+  return py::reinterpret_borrow<py::object>(fallback);
+}
+
+// ---------------------------------------------------------------------------------------------
+// One module's process-wide state and the steps that load it.
+
+class Module {
+ public:
+  explicit Module(ModuleSpec spec);
+  ~Module();
+  Module(const Module&) = delete;
+  Module& operator=(const Module&) = delete;
+
+  // What PyInit_<name> returns.
+  PyObject* init();
+
+  const ModuleSpec& spec() const { return spec_; }
+  PyObject* namespace_dict() const { return namespace_; }
+
+  // A name of the module's namespace, else a builtin, else NameError: what a method body reads
+  // for `ctypes` or `os`.
+  py::object global(const Name& name) const;
+
+  // Statements of the module body.
+  void import(const Name& module_name);                     // import <module_name>
+  void import_from(const Name& package, const Name& name);  // from <package> import <name>
+  void define_class(const Name& class_name, std::initializer_list<ClassAttribute> attributes);
+
+  // A class statement inside a method body, `class <name>(<bases>): ...`; `body` fills the namespace.
+  template <class Body>
+  py::object make_class(const Name& name, const char* qualname, py::tuple bases, Body&& body) const {
+    py::object metaclass = most_derived_metaclass(bases);
+    py::dict ns = prepare_class(metaclass, name, qualname, bases);
+    body(ns);
+    return metaclass(name, bases, ns);
+  }
+
+  // A fresh record of shared variables (kind: index into spec().scopes), and an inner function
+  // over it (index into spec().inner).
+  Scope make_scope(std::size_t kind) const;
+  py::object make_inner(std::size_t index, const Scope& scope) const;
+
+ private:
+  void bind_global(const Name& name, py::handle value);
+  static py::object most_derived_metaclass(py::tuple bases);
+  py::dict prepare_class(py::handle metaclass, const Name& name, const char* qualname,
+                         py::tuple bases) const;
+  py::object make_function(const MethodRuntime& runtime, PyObject* scope) const;
+
+  // The definition handed to the interpreter, with a way back to its module.
+  struct Definition {
+    PyModuleDef def;
+    Module* owner;
+  };
+  static Module& owner_of(PyModuleDef* def) { return *reinterpret_cast<Definition*>(def)->owner; }
+  static PyObject* create_step(PyObject* import_spec, PyModuleDef* def);
+  static int exec_step(PyObject* module);
+  void run_steps(bool& texts_made);
+  void make_method_runtimes();
+  void make_scope_types();
+  PyObject* builtin_named(const char* name) const;
+
+  ModuleSpec spec_;
+  Definition definition_;
+  std::array<PyModuleDef_Slot, 3> slots_;
+
+  // Process-wide state, never released (it must outlive every object that points at it).
+  bool interpreter_recorded_ = false;
+  int64_t interpreter_id_ = -1;
+  PyObject* module_ = nullptr;
+  PyObject* namespace_ = nullptr;
+  PyObject* builtins_ = nullptr;
+  PyObject* dotted_name_ = nullptr;
+  PyTypeObject* function_type_ = nullptr;
+  std::vector<PyTypeObject*> scope_types_;
+  std::vector<std::unique_ptr<MethodRuntime>> methods_;
+  std::vector<std::unique_ptr<MethodRuntime>> inner_;
+};
+
+}  // namespace zeviz

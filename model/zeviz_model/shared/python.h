@@ -1,0 +1,14 @@
+// The interpreter's API and pybind11's object layer, configured the one way the frame uses them.
+#pragma once
+
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+// Without this, the first py::error_already_set that is destroyed sets up pybind11's internal
+// state in `builtins`; the frame uses only the object layer.
+#ifndef PYBIND11_SIMPLE_GIL_MANAGEMENT
+#define PYBIND11_SIMPLE_GIL_MANAGEMENT
+#endif
+#include <pybind11/pybind11.h>
+
+namespace py = pybind11;

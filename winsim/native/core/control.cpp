@@ -1,8 +1,161 @@
-// The control API entries that span the core's parts.
+// The control API entries over the desktop model (and the reset that spans the core's parts).
+#include <algorithm>
+#include <string>
+
 #include "winsim/control.h"
-#include "winsim/core.h"
+#include "winsim/desktop.h"
 #include "state.h"
 
+using namespace winsim;
+
+namespace {
+
+size_t copy_out(const std::string& text, char* buf, size_t cap) {
+  if (buf && cap > text.size()) {
+    text.copy(buf, text.size());
+    buf[text.size()] = '\0';
+  }
+  return text.size();
+}
+
+std::string text_literal(const std::wstring& s) {
+  std::string out;
+  append_text_literal(out, s.data(), s.size());
+  return out;
+}
+
+std::string rect_literal(const RECT& r) {
+  return "(" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) + ", " +
+         std::to_string(r.bottom) + ")";
+}
+
+std::string region_literal(Handle h) {
+  const auto& regions = desktop().regions;
+  auto it = regions.find(h);
+  if (it == regions.end()) return "None";
+  const Region& r = it->second;
+  return "{'handle': " + std::to_string(h) + ", 'kind': 'roundrect', 'rect': " +
+         rect_literal({r.x1, r.y1, r.x2, r.y2}) + ", 'ellipse': (" + std::to_string(r.ellipse_w) + ", " +
+         std::to_string(r.ellipse_h) + "), 'owner': " + std::to_string(r.owner_window) + "}";
+}
+
+}  // namespace
+
 void winsim_reset(void) {
-  winsim::reset_state();
+  reset_state();
+  reset_desktop();
+}
+
+uint32_t winsim_desktop_window(void) { return kDesktopWindow; }
+
+uint32_t winsim_create_window(const wchar_t* cls, const wchar_t* title, uint32_t parent, uint32_t owner,
+                              uint32_t thread_id, uint32_t process_id, int32_t left, int32_t top, int32_t right,
+                              int32_t bottom, uint32_t style, uint32_t exstyle, void* proc) {
+  Lock lock(state_mutex());
+  Window w;
+  w.cls = cls ? cls : L"";
+  w.title = title ? title : L"";
+  if (owner && !find_window(owner)) return 0;
+  w.owner = owner;
+  w.thread_id = thread_id;
+  w.process_id = process_id;
+  w.rect = {left, top, right, bottom};
+  w.style = style;
+  w.exstyle = exstyle;
+  w.proc = reinterpret_cast<WNDPROC>(proc);
+  if (parent == 0) parent = kDesktopWindow;
+  if (parent == 0xFFFFFFFDu) parent = kMessageRoot;
+  return create_window(std::move(w), parent);
+}
+
+int winsim_destroy_window(uint32_t h) {
+  Lock lock(state_mutex());
+  if (!find_window(h) || is_root(h)) return 0;
+  destroy_window(h);
+  return 1;
+}
+
+size_t winsim_describe_window(uint32_t h, char* buf, size_t cap) {
+  Lock lock(state_mutex());
+  const Window* w = find_window(h);
+  if (!w) return copy_out("None", buf, cap);
+  std::string s = "{'handle': " + std::to_string(h);
+  s += ", 'cls': " + text_literal(w->cls);
+  s += ", 'title': " + text_literal(w->title);
+  s += ", 'parent': " + std::to_string(w->parent);
+  s += ", 'owner': " + std::to_string(w->owner);
+  s += ", 'thread_id': " + std::to_string(w->thread_id);
+  s += ", 'process_id': " + std::to_string(w->process_id);
+  s += ", 'rect': " + rect_literal(screen_rect(*w));
+  s += ", 'style': " + std::to_string(w->style);
+  s += ", 'exstyle': " + std::to_string(w->exstyle);
+  s += ", 'visible': " + std::string(w->style & win::WS_VISIBLE ? "True" : "False");
+  s += ", 'minimized': " + std::string(w->style & win::WS_MINIMIZE ? "True" : "False");
+  s += ", 'proc': " + (w->proc ? std::to_string(reinterpret_cast<uintptr_t>(w->proc)) : std::string("None"));
+  s += ", 'region': " + (w->region ? region_literal(w->region) : std::string("None"));
+  s += ", 'dpi': " + std::to_string(w->dpi);
+  s += ", 'userdata': " + std::to_string(w->userdata);
+  s += "}";
+  return copy_out(s, buf, cap);
+}
+
+size_t winsim_z_order(uint32_t parent, char* buf, size_t cap) {
+  Lock lock(state_mutex());
+  if (parent == 0) parent = kDesktopWindow;
+  if (parent == 0xFFFFFFFDu) parent = kMessageRoot;
+  const Window* w = find_window(parent);
+  if (!w) return copy_out("None", buf, cap);
+  std::string s = "[";
+  for (Handle c : w->children) s += std::to_string(c) + ", ";
+  return copy_out(s + "]", buf, cap);
+}
+
+size_t winsim_describe_region(uint32_t h, char* buf, size_t cap) {
+  Lock lock(state_mutex());
+  return copy_out(region_literal(h), buf, cap);
+}
+
+size_t winsim_regions(char* buf, size_t cap) {
+  Lock lock(state_mutex());
+  std::string s = "[";
+  for (const auto& [h, r] : desktop().regions) s += std::to_string(h) + ", ";
+  return copy_out(s + "]", buf, cap);
+}
+
+void winsim_set_cursor_pos(int32_t x, int32_t y) {
+  Lock lock(state_mutex());
+  desktop().cursor = {x, y};
+}
+
+void winsim_set_input_desktop(int is_input) {
+  Lock lock(state_mutex());
+  desktop().input_desktop = is_input != 0;
+}
+
+int winsim_set_window_dpi(uint32_t h, uint32_t dpi) {
+  Lock lock(state_mutex());
+  Window* w = find_window(h);
+  if (!w) return 0;
+  w->dpi = dpi;
+  return 1;
+}
+
+uint32_t winsim_class_atom(const wchar_t* cls) {
+  Lock lock(state_mutex());
+  return class_atom(cls ? cls : L"");
+}
+
+uint32_t winsim_active_window(void) {
+  Lock lock(state_mutex());
+  return desktop().active;
+}
+
+int winsim_input_attached(uint32_t a, uint32_t b) {
+  Lock lock(state_mutex());
+  return desktop().attached_input.count({std::min(a, b), std::max(a, b)}) ? 1 : 0;
+}
+
+void winsim_give_thread_queue(uint32_t tid) {
+  Lock lock(state_mutex());
+  note_thread(tid);
 }

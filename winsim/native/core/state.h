@@ -3,4 +3,5 @@
 
 namespace winsim {
 void reset_state();
+void reset_desktop();
 }

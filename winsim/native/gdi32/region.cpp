@@ -1,9 +1,32 @@
-// gdi32: regions.
-#include "winsim/core.h"
+// gdi32: regions (the round rectangles a window may be given as its shape).
+#include <algorithm>
+
+#include "winsim/desktop.h"
 
 using winsim::guarded;
-using winsim::not_written;
+using winsim::Lock;
+using winsim::state_mutex;
 
 WINSIM_EXPORT HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) noexcept {
-  return guarded<HRGN>([&] { return not_written<HRGN>("CreateRoundRectRgn", x1, y1, x2, y2, w, h); });
+  return guarded<HRGN>([&] {
+    winsim::log_call("CreateRoundRectRgn", x1, y1, x2, y2, w, h);
+    winsim::Region r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), std::abs(w),
+                     std::abs(h)};
+    Lock lock(state_mutex());
+    return reinterpret_cast<HRGN>(static_cast<uintptr_t>(winsim::new_region(r)));
+  });
+}
+
+// Only regions are GDI objects in winsim so far; any other handle is not one it made.
+WINSIM_EXPORT BOOL DeleteObject(void* obj) noexcept {
+  return guarded<BOOL>([&] {
+    winsim::log_call("DeleteObject", reinterpret_cast<HRGN>(obj));
+    Lock lock(state_mutex());
+    auto& regions = winsim::desktop().regions;
+    auto it = regions.find(static_cast<winsim::Handle>(reinterpret_cast<uintptr_t>(obj)));
+    // A region a window owns is the system's: deleting it is the caller's error.
+    if (!obj || it == regions.end() || it->second.owner_window) return BOOL{0};
+    regions.erase(it);
+    return BOOL{1};
+  });
 }

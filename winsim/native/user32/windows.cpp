@@ -1,49 +1,287 @@
 // user32: finding windows and walking the window tree.
-#include "winsim/core.h"
+#include <vector>
 
+#include "user32.h"
+
+using namespace user32;
 using winsim::ClassName;
+using winsim::desktop;
+using winsim::find_window;
 using winsim::guarded;
-using winsim::not_written;
+using winsim::kDesktopWindow;
+using winsim::kMessageRoot;
+using winsim::state_mutex;
 using winsim::Text;
+using winsim::to_hwnd;
+using winsim::Window;
 
-WINSIM_EXPORT HWND FindWindowW(LPCWSTR cls, LPCWSTR title) noexcept {
-  return guarded<HWND>([&] { return not_written<HWND>("FindWindowW", ClassName{cls}, Text{title}); });
+winsim::Window* user32::window_arg(HWND h) {
+  // Only the low 32 bits name the window; a value beyond them is not one winsim handed out.
+  auto v = reinterpret_cast<intptr_t>(h);
+  Window* w = (v == static_cast<int32_t>(v)) ? find_window(winsim::from_hwnd(h)) : nullptr;
+  if (!w) winsim::set_last_error(win::ERROR_INVALID_WINDOW_HANDLE);
+  return w;
 }
-WINSIM_EXPORT HWND FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) noexcept {
+
+namespace {
+
+bool class_matches(const Window& w, LPCWSTR cls) {
+  auto v = reinterpret_cast<uintptr_t>(cls);
+  if (!cls) return true;
+  if (v <= 0xFFFF) return winsim::class_atom(w.cls) == v;
+  return winsim::fold_case(w.cls.c_str()) == winsim::fold_case(cls);
+}
+
+bool title_matches(const Window& w, LPCWSTR title) {
+  return !title || winsim::fold_case(w.title.c_str()) == winsim::fold_case(title);
+}
+
+// The first of `list` after `after` (from the start when 0) that matches; lock held.
+Handle first_match(const std::vector<Handle>& list, Handle after, LPCWSTR cls, LPCWSTR title) {
+  auto it = list.begin();
+  if (after) {
+    while (it != list.end() && *it != after) ++it;
+    if (it == list.end()) return 0;
+    ++it;
+  }
+  for (; it != list.end(); ++it) {
+    const Window& w = *find_window(*it);
+    if (class_matches(w, cls) && title_matches(w, title)) return *it;
+  }
+  return 0;
+}
+
+void collect_descendants(const Window& w, std::vector<Handle>& out) {
+  for (Handle c : w.children) {
+    out.push_back(c);
+    collect_descendants(*find_window(c), out);
+  }
+}
+
+// Calls cb for each window of the snapshot still alive; false when cb stopped the run.
+bool run_enumeration(const std::vector<Handle>& snapshot, WNDENUMPROC cb, LPARAM lp) {
+  for (Handle h : snapshot) {
+    {
+      Lock lock(state_mutex());
+      if (!find_window(h)) continue;
+    }
+    if (!cb(to_hwnd(h), lp)) return false;
+  }
+  return true;
+}
+
+// GetParent's rule: the parent of a WS_CHILD window, the owner of a WS_POPUP one. Lock held.
+Handle style_parent(const Window& w) {
+  if (w.style & win::WS_CHILD) return w.parent;
+  if (w.style & win::WS_POPUP) return w.owner;
+  return 0;
+}
+
+}  // namespace
+
+WINSIM_EXPORT HWND GetDesktopWindow() noexcept {
   return guarded<HWND>([&] {
-    return not_written<HWND>("FindWindowExW", parent, after, ClassName{cls}, Text{title});
+    enter("GetDesktopWindow");
+    return to_hwnd(kDesktopWindow);
   });
 }
+
+WINSIM_EXPORT HWND FindWindowW(LPCWSTR cls, LPCWSTR title) noexcept {
+  return guarded<HWND>([&] {
+    enter("FindWindowW", ClassName{cls}, Text{title});
+    Lock lock(state_mutex());
+    return to_hwnd(first_match(find_window(kDesktopWindow)->children, 0, cls, title));
+  });
+}
+
+WINSIM_EXPORT HWND FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) noexcept {
+  return guarded<HWND>([&] {
+    enter("FindWindowExW", parent, after, ClassName{cls}, Text{title});
+    Lock lock(state_mutex());
+    Handle root = kDesktopWindow;
+    if (parent == win::HWND_MESSAGE) {
+      root = kMessageRoot;
+    } else if (parent) {
+      Window* p = window_arg(parent);
+      if (!p) return HWND{};
+      root = p->handle;
+    }
+    Handle from = 0;
+    if (after) {
+      Window* a = window_arg(after);
+      if (!a) return HWND{};
+      if (a->parent != root) return HWND{};
+      from = a->handle;
+    }
+    Handle found = first_match(find_window(root)->children, from, cls, title);
+    if (!found && !parent && !after)  // both NULL: message-only windows are searched too
+      found = first_match(find_window(kMessageRoot)->children, 0, cls, title);
+    return to_hwnd(found);
+  });
+}
+
 WINSIM_EXPORT BOOL EnumWindows(WNDENUMPROC cb, LPARAM lp) noexcept {
-  return guarded<BOOL>([&] { return not_written<BOOL>("EnumWindows", cb, lp); });
+  return guarded<BOOL>([&] {
+    enter("EnumWindows", cb, lp);
+    if (!cb) return fail(win::ERROR_INVALID_PARAMETER);
+    std::vector<Handle> snapshot;
+    {
+      Lock lock(state_mutex());
+      snapshot = find_window(kDesktopWindow)->children;
+    }
+    return run_enumeration(snapshot, cb, lp) ? BOOL{1} : BOOL{0};
+  });
 }
+
 WINSIM_EXPORT BOOL EnumChildWindows(HWND parent, WNDENUMPROC cb, LPARAM lp) noexcept {
-  return guarded<BOOL>([&] { return not_written<BOOL>("EnumChildWindows", parent, cb, lp); });
+  return guarded<BOOL>([&] {
+    enter("EnumChildWindows", parent, cb, lp);
+    if (!cb) return fail(win::ERROR_INVALID_PARAMETER);
+    std::vector<Handle> snapshot;
+    {
+      Lock lock(state_mutex());
+      if (!parent) {
+        snapshot = find_window(kDesktopWindow)->children;
+      } else {
+        Window* p = window_arg(parent);
+        if (!p) return BOOL{0};
+        collect_descendants(*p, snapshot);
+      }
+    }
+    if (snapshot.empty()) return BOOL{0};
+    return run_enumeration(snapshot, cb, lp) ? BOOL{1} : BOOL{0};
+  });
 }
+
 WINSIM_EXPORT HWND GetWindow(HWND h, UINT cmd) noexcept {
-  return guarded<HWND>([&] { return not_written<HWND>("GetWindow", h, cmd); });
+  return guarded<HWND>([&] {
+    enter("GetWindow", h, cmd);
+    Lock lock(state_mutex());
+    Window* w = window_arg(h);
+    if (!w) return HWND{};
+    if (cmd == win::GW_OWNER) return to_hwnd(w->owner);
+    if (cmd == win::GW_CHILD) return to_hwnd(w->children.empty() ? 0 : w->children.front());
+    if (cmd > win::GW_CHILD) {
+      lock.unlock();
+      if (cmd == 6) {
+        winsim::record_unimplemented("GetWindow(GW_ENABLEDPOPUP)");
+        return HWND{};
+      }
+      return fail<HWND>(1405);  // ERROR_INVALID_GW_COMMAND
+    }
+    Window* parent = find_window(w->parent);
+    if (!parent) return HWND{};
+    const auto& s = parent->children;
+    size_t i = 0;
+    while (s[i] != w->handle) ++i;
+    switch (cmd) {
+      case win::GW_HWNDFIRST: return to_hwnd(s.front());
+      case win::GW_HWNDLAST: return to_hwnd(s.back());
+      case win::GW_HWNDNEXT: return to_hwnd(i + 1 < s.size() ? s[i + 1] : 0);
+      default: return to_hwnd(i > 0 ? s[i - 1] : 0);
+    }
+  });
 }
+
 WINSIM_EXPORT HWND GetParent(HWND h) noexcept {
-  return guarded<HWND>([&] { return not_written<HWND>("GetParent", h); });
+  return guarded<HWND>([&] {
+    enter("GetParent", h);
+    Lock lock(state_mutex());
+    Window* w = window_arg(h);
+    return w ? to_hwnd(style_parent(*w)) : HWND{};
+  });
 }
+
 WINSIM_EXPORT HWND GetAncestor(HWND h, UINT flags) noexcept {
-  return guarded<HWND>([&] { return not_written<HWND>("GetAncestor", h, flags); });
+  return guarded<HWND>([&] {
+    enter("GetAncestor", h, flags);
+    Lock lock(state_mutex());
+    Window* w = window_arg(h);
+    if (!w) return HWND{};
+    if (flags == win::GA_PARENT) return to_hwnd(w->parent);
+    if (flags != win::GA_ROOT && flags != win::GA_ROOTOWNER) return HWND{};
+    if (winsim::is_root(w->handle)) return to_hwnd(w->handle);
+    while (!winsim::is_root(w->parent)) w = find_window(w->parent);
+    if (flags == win::GA_ROOTOWNER)
+      while (Handle up = style_parent(*w)) {
+        if (winsim::is_root(up)) break;
+        w = find_window(up);
+      }
+    return to_hwnd(w->handle);
+  });
 }
+
 WINSIM_EXPORT HWND SetParent(HWND child, HWND parent) noexcept {
-  return guarded<HWND>([&] { return not_written<HWND>("SetParent", child, parent); });
+  return guarded<HWND>([&] {
+    enter("SetParent", child, parent);
+    Handle h, previous;
+    {
+      Lock lock(state_mutex());
+      Window* w = window_arg(child);
+      if (!w) return HWND{};
+      if (winsim::is_root(w->handle)) return fail<HWND>(win::ERROR_ACCESS_DENIED);
+      Handle target = kDesktopWindow;
+      if (parent == win::HWND_MESSAGE) {
+        target = kMessageRoot;
+      } else if (parent) {
+        Window* p = window_arg(parent);
+        if (!p) return HWND{};
+        target = p->handle;
+      }
+      if (target == w->handle || winsim::is_ancestor(w->handle, target))
+        return fail<HWND>(win::ERROR_INVALID_PARAMETER);
+      h = w->handle;
+      previous = w->parent;
+      winsim::unlink_window(*w);
+      w->parent = target;
+      winsim::place_top(*w);  // keeps its rectangle's numbers: same offset from the new parent
+    }
+    set_window_pos(h, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    return to_hwnd(previous);
+  });
 }
+
 WINSIM_EXPORT BOOL IsWindow(HWND h) noexcept {
-  return guarded<BOOL>([&] { return not_written<BOOL>("IsWindow", h); });
+  return guarded<BOOL>([&] {
+    enter("IsWindow", h);
+    Lock lock(state_mutex());
+    auto v = reinterpret_cast<intptr_t>(h);
+    return BOOL(v == static_cast<int32_t>(v) && find_window(winsim::from_hwnd(h)) != nullptr);
+  });
 }
+
 WINSIM_EXPORT BOOL IsWindowVisible(HWND h) noexcept {
-  return guarded<BOOL>([&] { return not_written<BOOL>("IsWindowVisible", h); });
+  return guarded<BOOL>([&] {
+    enter("IsWindowVisible", h);
+    Lock lock(state_mutex());
+    Window* w = window_arg(h);
+    if (!w) return BOOL{0};
+    for (; w && !winsim::is_root(w->handle); w = find_window(w->parent))
+      if (!(w->style & win::WS_VISIBLE)) return BOOL{0};
+    return BOOL{1};
+  });
 }
+
 WINSIM_EXPORT BOOL IsIconic(HWND h) noexcept {
-  return guarded<BOOL>([&] { return not_written<BOOL>("IsIconic", h); });
+  return guarded<BOOL>([&] {
+    enter("IsIconic", h);
+    Lock lock(state_mutex());
+    Window* w = window_arg(h);
+    return BOOL(w && (w->style & win::WS_MINIMIZE));
+  });
 }
+
 WINSIM_EXPORT DWORD GetWindowThreadProcessId(HWND h, LPDWORD pid) noexcept {
-  return guarded<DWORD>([&] { return not_written<DWORD>("GetWindowThreadProcessId", h, pid); });
+  return guarded<DWORD>([&] {
+    enter("GetWindowThreadProcessId", h, pid);
+    Lock lock(state_mutex());
+    Window* w = window_arg(h);
+    if (!w) return DWORD{0};
+    if (pid) *pid = w->process_id;
+    return w->thread_id;
+  });
 }
+
 WINSIM_EXPORT HWND WindowFromPoint(POINT pt) noexcept {
-  return guarded<HWND>([&] { return not_written<HWND>("WindowFromPoint", pt); });
+  return guarded<HWND>([&] { return winsim::not_written<HWND>("WindowFromPoint", pt); });
 }

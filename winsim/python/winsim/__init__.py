@@ -3,7 +3,7 @@
 install() gives ctypes what it has on Windows; desktop() steers and observes the stand-in."""
 
 from ._native import libdir
-from .desktop import Desktop, desktop
+from .desktop import WNDPROC, Desktop, desktop
 from .shim import install
 
-__all__ = ["Desktop", "desktop", "install", "libdir"]
+__all__ = ["WNDPROC", "Desktop", "desktop", "install", "libdir"]

@@ -1,8 +1,51 @@
-"""winsim.Desktop: the test's handle on the stand-in desktop (reset, hidden exports, the call log)."""
+"""winsim.Desktop: the test's handle on the stand-in desktop: windows, cursor, DPI, regions,
+hidden exports and the call log."""
 
 import ast
+import ctypes
+import os
+import threading
+from types import SimpleNamespace
 
 from . import _native, shim
+
+WNDPROC = ctypes.CFUNCTYPE(ctypes.c_ssize_t, ctypes.c_void_p, ctypes.c_uint32, ctypes.c_size_t,
+                           ctypes.c_ssize_t)
+
+WS_VISIBLE = 0x10000000
+WS_MINIMIZE = 0x20000000
+WS_CHILD = 0x40000000
+HWND_MESSAGE = -3
+
+_u32, _i32, _int, _wstr, _vp = (ctypes.c_uint32, ctypes.c_int32, ctypes.c_int, ctypes.c_wchar_p,
+                                ctypes.c_void_p)
+_TEXT = [ctypes.c_char_p, ctypes.c_size_t]
+_PROTOS = {
+    "winsim_desktop_window": (_u32, []),
+    "winsim_create_window": (_u32, [_wstr, _wstr, _u32, _u32, _u32, _u32, _i32, _i32, _i32, _i32,
+                                    _u32, _u32, _vp]),
+    "winsim_destroy_window": (_int, [_u32]),
+    "winsim_describe_window": (ctypes.c_size_t, [_u32] + _TEXT),
+    "winsim_z_order": (ctypes.c_size_t, [_u32] + _TEXT),
+    "winsim_describe_region": (ctypes.c_size_t, [_u32] + _TEXT),
+    "winsim_regions": (ctypes.c_size_t, _TEXT),
+    "winsim_set_cursor_pos": (None, [_i32, _i32]),
+    "winsim_set_input_desktop": (None, [_int]),
+    "winsim_set_window_dpi": (_int, [_u32, _u32]),
+    "winsim_class_atom": (_u32, [_wstr]),
+    "winsim_active_window": (_u32, []),
+    "winsim_input_attached": (_int, [_u32, _u32]),
+    "winsim_give_thread_queue": (None, [_u32]),
+}
+
+
+def _handle(h):
+    """A window handle as the core takes it: its low 32 bits (0 for None)."""
+    if h is None:
+        return 0
+    if not isinstance(h, int):
+        h = h.value or 0  # a ctypes handle object
+    return h & 0xFFFFFFFF
 
 
 class Desktop:
@@ -10,11 +53,15 @@ class Desktop:
 
     def __init__(self):
         self._core = _native.core()
+        for name, (restype, argtypes) in _PROTOS.items():
+            _native.declare(name, restype, argtypes)
+        self._procs = {}  # window -> the procedure object, kept alive for the window's life
 
     def reset(self):
         """A fresh desktop: no windows, empty log and unimplemented list, nothing hidden,
         every thread's last error 0."""
         self._core.winsim_reset()
+        self._procs.clear()
 
     def hide_export(self, library, name):
         """From now until reset(), `library` lacks the function `name`, as an older system would."""
@@ -34,6 +81,89 @@ class Desktop:
 
     def clear_unimplemented(self):
         self._core.winsim_clear_unimplemented()
+
+    # Windows.
+
+    @property
+    def desktop_window(self):
+        return self._core.winsim_desktop_window()
+
+    def create_window(self, cls="", title="", *, parent=None, owner=None, rect=(0, 0, 0, 0), style=0,
+                      exstyle=0, visible=False, minimized=False, thread_id=None, process_id=None,
+                      proc=None):
+        """A new window at the top of its siblings; returns its handle (an int).
+
+        parent None makes a top-level window (HWND_MESSAGE a message-only one); rect is in the
+        parent's client coordinates, as CreateWindowEx takes it. proc is a Python callable
+        (hwnd, msg, wparam, lparam) -> int or a WNDPROC object; without one the window answers
+        with the default procedure. thread_id/process_id default to the calling thread's."""
+        if visible:
+            style |= WS_VISIBLE
+        if minimized:
+            style |= WS_MINIMIZE
+        if proc is not None and not isinstance(proc, ctypes._CFuncPtr):
+            proc = WNDPROC(proc)
+        address = ctypes.cast(proc, ctypes.c_void_p).value if proc is not None else None
+        h = self._core.winsim_create_window(
+            cls, title, _handle(parent), _handle(owner),
+            threading.get_native_id() if thread_id is None else thread_id,
+            os.getpid() if process_id is None else process_id,
+            *rect, style & 0xFFFFFFFF, exstyle & 0xFFFFFFFF, address)
+        if not h:
+            raise ValueError(f"no such parent or owner window: {parent!r}, {owner!r}")
+        if proc is not None:
+            self._procs[h] = proc
+        return h
+
+    def destroy_window(self, hwnd):
+        """Destroys a window with its children and owned windows; False if there was none."""
+        return bool(self._core.winsim_destroy_window(_handle(hwnd)))
+
+    def window(self, hwnd):
+        """What the desktop holds for a window, or None: handle, cls, title, parent, owner,
+        thread_id, process_id, rect (screen), style, exstyle, visible (its own WS_VISIBLE),
+        minimized, proc (address or None), region (as region() gives it), dpi, userdata."""
+        info = ast.literal_eval(_native.read_text(self._core.winsim_describe_window, _handle(hwnd)))
+        return None if info is None else SimpleNamespace(**info)
+
+    def z_order(self, parent=None):
+        """The children of parent (top-level windows for None), top of the z-order first."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_z_order, _handle(parent)))
+
+    def region(self, hrgn):
+        """A region: {'handle', 'kind', 'rect', 'ellipse', 'owner' (window, 0 = the caller)}, or None."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_describe_region, _handle(hrgn)))
+
+    def regions(self):
+        """Handles of every live region, owned by a window or not."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_regions))
+
+    def class_atom(self, cls):
+        """The atom of a window class (registered on first use), as FindWindowW accepts it."""
+        return self._core.winsim_class_atom(cls)
+
+    def active_window(self):
+        return self._core.winsim_active_window()
+
+    def set_window_dpi(self, hwnd, dpi):
+        if not self._core.winsim_set_window_dpi(_handle(hwnd), dpi):
+            raise ValueError(f"no such window: {hwnd!r}")
+
+    # Input.
+
+    def set_cursor_pos(self, x, y):
+        self._core.winsim_set_cursor_pos(x, y)
+
+    def set_input_desktop(self, is_input):
+        """False: the caller's desktop is not the input one (a lock screen), so GetCursorPos fails."""
+        self._core.winsim_set_input_desktop(int(bool(is_input)))
+
+    def give_thread_queue(self, thread_id):
+        """Gives a thread a message queue, as its first USER call would."""
+        self._core.winsim_give_thread_queue(thread_id)
+
+    def input_attached(self, thread_a, thread_b):
+        return bool(self._core.winsim_input_attached(thread_a, thread_b))
 
 
 _desktop = None

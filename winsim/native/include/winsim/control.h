@@ -21,3 +21,24 @@ WINSIM_CONTROL size_t winsim_calls(char* buf, size_t cap);
 WINSIM_CONTROL void winsim_clear_calls(void);
 WINSIM_CONTROL size_t winsim_unimplemented(char* buf, size_t cap);
 WINSIM_CONTROL void winsim_clear_unimplemented(void);
+
+// The desktop. Window handles are passed as their 32-bit value; parent 0 means the desktop and
+// 0xFFFFFFFD (HWND_MESSAGE) the message-only windows. A rectangle is in the parent's client
+// coordinates (screen coordinates at top level), as CreateWindowEx takes it.
+WINSIM_CONTROL uint32_t winsim_desktop_window(void);
+WINSIM_CONTROL uint32_t winsim_create_window(const wchar_t* cls, const wchar_t* title, uint32_t parent,
+                                             uint32_t owner, uint32_t thread_id, uint32_t process_id,
+                                             int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                             uint32_t style, uint32_t exstyle, void* proc);
+WINSIM_CONTROL int winsim_destroy_window(uint32_t hwnd);
+WINSIM_CONTROL size_t winsim_describe_window(uint32_t hwnd, char* buf, size_t cap);
+WINSIM_CONTROL size_t winsim_z_order(uint32_t parent, char* buf, size_t cap);
+WINSIM_CONTROL size_t winsim_describe_region(uint32_t hrgn, char* buf, size_t cap);
+WINSIM_CONTROL size_t winsim_regions(char* buf, size_t cap);
+WINSIM_CONTROL void winsim_set_cursor_pos(int32_t x, int32_t y);
+WINSIM_CONTROL void winsim_set_input_desktop(int is_input);
+WINSIM_CONTROL int winsim_set_window_dpi(uint32_t hwnd, uint32_t dpi);
+WINSIM_CONTROL uint32_t winsim_class_atom(const wchar_t* cls);
+WINSIM_CONTROL uint32_t winsim_active_window(void);
+WINSIM_CONTROL int winsim_input_attached(uint32_t thread_a, uint32_t thread_b);
+WINSIM_CONTROL void winsim_give_thread_queue(uint32_t thread_id);

@@ -1,0 +1,82 @@
+# The Win32 declarations the winsim tests call through (as a module declares them), and a window
+# procedure that records the messages it gets.
+import ctypes
+from ctypes import wintypes
+
+import winsim
+
+HWND, UINT, INT, BOOL, DWORD = wintypes.HWND, wintypes.UINT, ctypes.c_int, wintypes.BOOL, wintypes.DWORD
+WPARAM, LPARAM, LRESULT = wintypes.WPARAM, wintypes.LPARAM, ctypes.c_ssize_t
+WNDENUMPROC = ctypes.WINFUNCTYPE(BOOL, HWND, LPARAM)
+
+
+class WINDOWPOS(ctypes.Structure):
+    _fields_ = [("hwnd", HWND), ("hwndInsertAfter", HWND), ("x", INT), ("y", INT), ("cx", INT),
+                ("cy", INT), ("flags", UINT)]
+
+
+class STYLESTRUCT(ctypes.Structure):
+    _fields_ = [("styleOld", DWORD), ("styleNew", DWORD)]
+
+
+USER32 = {
+    "GetDesktopWindow": (HWND, []),
+    "FindWindowW": (HWND, [ctypes.c_void_p, ctypes.c_void_p]),
+    "FindWindowExW": (HWND, [HWND, HWND, ctypes.c_void_p, ctypes.c_void_p]),
+    "EnumWindows": (BOOL, [WNDENUMPROC, LPARAM]),
+    "EnumChildWindows": (BOOL, [HWND, WNDENUMPROC, LPARAM]),
+    "GetWindow": (HWND, [HWND, UINT]),
+    "GetParent": (HWND, [HWND]),
+    "GetAncestor": (HWND, [HWND, UINT]),
+    "SetParent": (HWND, [HWND, HWND]),
+    "IsWindow": (BOOL, [HWND]),
+    "IsWindowVisible": (BOOL, [HWND]),
+    "IsIconic": (BOOL, [HWND]),
+    "GetWindowThreadProcessId": (DWORD, [HWND, ctypes.POINTER(DWORD)]),
+    "WindowFromPoint": (HWND, [wintypes.POINT]),
+    "SetWindowPos": (BOOL, [HWND, HWND, INT, INT, INT, INT, UINT]),
+    "GetWindowRect": (BOOL, [HWND, ctypes.POINTER(wintypes.RECT)]),
+    "ShowWindow": (BOOL, [HWND, INT]),
+    "ShowWindowAsync": (BOOL, [HWND, INT]),
+    "ScreenToClient": (BOOL, [HWND, ctypes.POINTER(wintypes.POINT)]),
+    "GetCursorPos": (BOOL, [ctypes.POINTER(wintypes.POINT)]),
+    "SetWindowRgn": (INT, [HWND, wintypes.HRGN, BOOL]),
+    "GetDpiForWindow": (UINT, [HWND]),
+    "GetWindowLongPtrW": (ctypes.c_ssize_t, [HWND, INT]),
+    "SetWindowLongPtrW": (ctypes.c_ssize_t, [HWND, INT, ctypes.c_ssize_t]),
+    "GetWindowLongW": (wintypes.LONG, [HWND, INT]),
+    "SetWindowLongW": (wintypes.LONG, [HWND, INT, wintypes.LONG]),
+    "CallWindowProcW": (LRESULT, [ctypes.c_void_p, HWND, UINT, WPARAM, LPARAM]),
+    "DefWindowProcW": (LRESULT, [HWND, UINT, WPARAM, LPARAM]),
+    "AttachThreadInput": (BOOL, [DWORD, DWORD, BOOL]),
+}
+GDI32 = {
+    "CreateRoundRectRgn": (wintypes.HRGN, [INT] * 6),
+    "DeleteObject": (BOOL, [ctypes.c_void_p]),
+}
+
+
+
+class Recorder:
+    """A window procedure that records (message, wparam, lparam) and may act on a message
+    through on[msg](wparam, lparam) -> result (None: answer 0)."""
+
+    def __init__(self, *, keep=None):
+        self.messages = []
+        self.on = {}
+        self.keep = keep  # only these messages are recorded, when given
+        self.proc = winsim.WNDPROC(self._call)
+
+    def _call(self, hwnd, msg, wp, lp):
+        if self.keep is None or msg in self.keep:
+            record = lp
+            if msg in (0x46, 0x47):  # WM_WINDOWPOSCHANGING/CHANGED: the WINDOWPOS it carries
+                p = WINDOWPOS.from_address(lp)
+                record = (p.hwndInsertAfter or 0, p.x, p.y, p.cx, p.cy, p.flags)
+            self.messages.append((msg, wp, record))
+        action = self.on.get(msg)
+        result = action(wp, lp) if action else None
+        return result or 0
+
+    def names(self):
+        return [m for m, _, _ in self.messages]

@@ -1,0 +1,91 @@
+// The one in-process desktop model: the window tree with z-order, regions, cursor and thread
+// input state. All of it is read and changed under winsim::state_mutex(); messages to window
+// procedures go through send_message(), which must be called with the lock released.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "winsim/core.h"
+
+namespace winsim {
+
+using Handle = uint32_t;  // every handle winsim hands out fits in 32 bits
+
+struct Region {
+  int x1, y1, x2, y2;  // right and bottom exclusive
+  int ellipse_w, ellipse_h;
+  Handle owner_window = 0;  // 0: the caller owns it
+};
+
+struct Window {
+  Handle handle = 0;
+  std::wstring cls, title;
+  Handle parent = 0;  // the desktop window (or message root) for top-level windows
+  Handle owner = 0;
+  DWORD thread_id = 0, process_id = 0;
+  RECT rect{};  // relative to the parent's client origin; screen coordinates at top level
+  RECT normal_rect{};  // where a minimised window goes back to
+  DWORD style = 0, exstyle = 0;
+  WNDPROC proc = nullptr;
+  LONG_PTR userdata = 0, id = 0, hinstance = 0;
+  Handle region = 0;
+  UINT dpi = 96;
+  std::vector<Handle> children;  // z-order, top first; topmost windows lead at top level
+};
+
+struct Desktop {
+  std::map<Handle, Window> windows;
+  std::map<Handle, Region> regions;
+  std::map<std::wstring, ATOM> class_atoms;  // by folded name
+  POINT cursor{0, 0};
+  bool input_desktop = true;
+  Handle active = 0;
+  std::set<DWORD> threads_with_queue;
+  std::set<std::pair<DWORD, DWORD>> attached_input;  // (smaller id, larger id)
+};
+
+constexpr Handle kDesktopWindow = 0x00010010;
+constexpr Handle kMessageRoot = 0x00010014;
+
+// All of these expect the state lock held.
+WINSIM_CORE_API Desktop& desktop();
+WINSIM_CORE_API Window* find_window(Handle h);
+WINSIM_CORE_API bool is_root(Handle h);  // the desktop window or the message root
+WINSIM_CORE_API RECT screen_rect(const Window& w);
+WINSIM_CORE_API POINT client_origin(const Window& w);  // no non-client area: the window's corner
+WINSIM_CORE_API bool is_ancestor(Handle ancestor, Handle h);
+WINSIM_CORE_API void unlink_window(Window& w);
+// Places w among its parent's children: at the top, at the bottom, or after a sibling; then
+// keeps the topmost band of top-level windows first.
+WINSIM_CORE_API void place_top(Window& w);
+WINSIM_CORE_API void place_bottom(Window& w);
+WINSIM_CORE_API void place_after(Window& w, Handle sibling);
+WINSIM_CORE_API void order_bands(Handle parent);
+WINSIM_CORE_API Handle create_window(Window w, Handle parent);
+WINSIM_CORE_API void destroy_window(Handle h);
+WINSIM_CORE_API ATOM class_atom(const std::wstring& cls);
+WINSIM_CORE_API std::wstring fold_case(const wchar_t* text);
+WINSIM_CORE_API Handle new_region(const Region& r);
+WINSIM_CORE_API void note_thread(DWORD tid);
+WINSIM_CORE_API DWORD current_thread_id();
+WINSIM_CORE_API DWORD current_process_id();
+
+// Calls the window's procedure on the calling thread (the default procedure when it has
+// none). Expects the lock released; returns 0 for a window that no longer exists.
+WINSIM_CORE_API LRESULT send_message(Handle h, UINT msg, WPARAM wp, LPARAM lp);
+// What DefWindowProcW does; installed by user32 when it loads.
+using DefaultProc = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
+WINSIM_CORE_API void set_default_proc(DefaultProc proc);
+
+inline HWND to_hwnd(Handle h) { return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(h))); }
+// Only the low 32 bits of an HWND carry meaning.
+inline Handle from_hwnd(HWND h) { return static_cast<Handle>(reinterpret_cast<uintptr_t>(h)); }
+
+}  // namespace winsim
+
+namespace winsim {
+inline LONG_PTR value_of_handle(Handle h) { return static_cast<LONG_PTR>(static_cast<int32_t>(h)); }
+}  // namespace winsim

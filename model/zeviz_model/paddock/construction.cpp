@@ -121,9 +121,9 @@ py::object define_protos(py::handle self) {
 
   // Where the pointer-sized window longs are missing, the 32-bit ones stand in.
   self.attr(N._get_long) = zeviz::getattr(u, N.GetWindowLongPtrW, py::none());
-  if (!py::bool_(self.attr(N._get_long))) self.attr(N._get_long) = u.attr(N.GetWindowLongW);
+  if (!zeviz::truth(self.attr(N._get_long))) self.attr(N._get_long) = u.attr(N.GetWindowLongW);
   self.attr(N._set_long) = zeviz::getattr(u, N.SetWindowLongPtrW, py::none());
-  if (!py::bool_(self.attr(N._set_long))) self.attr(N._set_long) = u.attr(N.SetWindowLongW);
+  if (!zeviz::truth(self.attr(N._set_long))) self.attr(N._set_long) = u.attr(N.SetWindowLongW);
   declare(self.attr(N._get_long), self.attr(N.LONG_PTR), {HWND, c_int});
   declare(self.attr(N._set_long), self.attr(N.LONG_PTR), {HWND, c_int, self.attr(N.LONG_PTR)});
 

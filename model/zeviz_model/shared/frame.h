@@ -152,6 +152,13 @@ struct ModuleSpec {
   void (*body)(Module&);            // the module body: imports, then the class
 };
 
+// `if value:`, with an error of the truth test raised.
+inline bool truth(py::handle value) {
+  const int result = PyObject_IsTrue(value.ptr());
+  if (result < 0) throw py::error_already_set();
+  return result != 0;
+}
+
 // getattr(object, name, default): only an AttributeError gives the default.
 inline py::object getattr(py::handle object, py::handle name, py::handle fallback) {
   PyObject* value = PyObject_GetAttr(object.ptr(), name.ptr());
@@ -164,6 +171,8 @@ inline py::object getattr(py::handle object, py::handle name, py::handle fallbac
 // ---------------------------------------------------------------------------------------------
 // One module's process-wide state and the steps that load it.
 
+// One per shared library: the steps find it as the library's only module, since an exec step
+// may be handed a module object that was not made from its definition.
 class Module {
  public:
   explicit Module(ModuleSpec spec);
@@ -207,12 +216,6 @@ class Module {
                          py::tuple bases) const;
   py::object make_function(const MethodRuntime& runtime, PyObject* scope) const;
 
-  // The definition handed to the interpreter, with a way back to its module.
-  struct Definition {
-    PyModuleDef def;
-    Module* owner;
-  };
-  static Module& owner_of(PyModuleDef* def) { return *reinterpret_cast<Definition*>(def)->owner; }
   static PyObject* create_step(PyObject* import_spec, PyModuleDef* def);
   static int exec_step(PyObject* module);
   void run_steps(bool& texts_made);
@@ -221,7 +224,7 @@ class Module {
   PyObject* builtin_named(const char* name) const;
 
   ModuleSpec spec_;
-  Definition definition_;
+  PyModuleDef definition_;
   std::array<PyModuleDef_Slot, 3> slots_;
 
   // Process-wide state, never released (it must outlive every object that points at it).

@@ -6,11 +6,14 @@
 #include "traceback.h"
 
 #include <cstdio>
+#include <stdexcept>
 
 namespace zeviz {
 namespace {
 
 PyMethodDef no_functions[] = {{nullptr, nullptr, 0, nullptr}};
+
+Module* the_module = nullptr;  // this library's one module
 
 constexpr int kTargetMajor = 3;
 constexpr int kTargetMinor = 11;
@@ -46,18 +49,19 @@ Module::Module(ModuleSpec spec) : spec_(std::move(spec)) {
   slots_ = {{{Py_mod_create, reinterpret_cast<void*>(&Module::create_step)},
              {Py_mod_exec, reinterpret_cast<void*>(&Module::exec_step)},
              {0, nullptr}}};
-  definition_.def = {PyModuleDef_HEAD_INIT, spec_.short_name, nullptr, 0, no_functions,
-                     slots_.data(), nullptr, nullptr, nullptr};
-  definition_.owner = this;
+  definition_ = {PyModuleDef_HEAD_INIT, spec_.short_name, nullptr, 0, no_functions,
+                 slots_.data(), nullptr, nullptr, nullptr};
+  if (the_module) throw std::logic_error("one module per shared library");
+  the_module = this;
 }
 
 // Only C++ memory goes: the interpreter objects outlive the module on purpose.
 Module::~Module() = default;
 
-PyObject* Module::init() { return PyModuleDef_Init(&definition_.def); }
+PyObject* Module::init() { return PyModuleDef_Init(&definition_); }
 
-PyObject* Module::create_step(PyObject* import_spec, PyModuleDef* def) {
-  Module& m = owner_of(def);
+PyObject* Module::create_step(PyObject* import_spec, PyModuleDef*) {
+  Module& m = *the_module;
   const int64_t id = PyInterpreterState_GetID(PyInterpreterState_Get());
   if (id < 0) return nullptr;
   if (!m.interpreter_recorded_) {
@@ -84,7 +88,7 @@ PyObject* Module::create_step(PyObject* import_spec, PyModuleDef* def) {
 }
 
 int Module::exec_step(PyObject* module) {
-  Module& m = owner_of(PyModule_GetDef(module));
+  Module& m = *the_module;
   if (m.module_) {
     if (m.module_ == module) return 0;
     PyErr_Format(PyExc_RuntimeError,

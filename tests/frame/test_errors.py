@@ -1,0 +1,91 @@
+# Errors in method bodies: one traceback entry per method an error leaves, guards that drop only
+# ordinary errors, clean-ups that run on every way out, inner functions and classes.
+import ctypes
+import sys
+import traceback
+
+import pytest
+
+from support import native_entries
+
+
+def test_an_error_leaving_a_method_gets_one_entry_in_the_modules_file(probe):
+    with pytest.raises(ValueError) as info:
+        probe.Probe().unguarded_raise(ValueError("boom"))
+    assert native_entries(info.value) == [("tests/zeviz_probe", "zeviz_probe.Probe.unguarded_raise")]
+    tb = info.value.__traceback__
+    while tb.tb_next:
+        tb = tb.tb_next
+    assert tb.tb_frame.f_globals is vars(probe)
+    text = "".join(traceback.format_exception(info.value))
+    assert 'File "tests/zeviz_probe", line 20, in zeviz_probe.Probe.unguarded_raise' in text
+
+
+@pytest.mark.parametrize("error", [ValueError("x"), KeyError, OSError(2, "gone"), ArithmeticError()])
+def test_a_guard_drops_ordinary_errors(probe, error):
+    assert probe.Probe().guarded_raise(error) == "neutral"
+    assert sys.exc_info() == (None, None, None)
+
+
+@pytest.mark.parametrize("error", [KeyboardInterrupt(), SystemExit(3), GeneratorExit()])
+def test_a_guard_passes_other_errors_with_the_methods_entry(probe, error):
+    with pytest.raises(type(error)) as info:
+        probe.Probe().guarded_raise(error)
+    assert info.value is error and info.value.__context__ is None
+    assert native_entries(info.value) == [("tests/zeviz_probe", "zeviz_probe.Probe.guarded_raise")]
+
+
+def test_a_guard_leaves_the_exception_being_handled_alone(probe):
+    try:
+        raise LookupError("being handled")
+    except LookupError as handled:
+        assert probe.Probe().guarded_raise(ValueError("dropped")) == "neutral"
+        assert sys.exc_info()[1] is handled
+        with pytest.raises(KeyboardInterrupt) as info:
+            probe.Probe().guarded_raise(KeyboardInterrupt())
+        assert sys.exc_info()[1] is handled
+
+
+# (error of the steps, error of the clean-up, result or error raised)
+CLEANUPS = [
+    (None, None, "done"),
+    (KeyError("steps"), None, KeyError),
+    (None, RuntimeError("cleanup"), RuntimeError),
+    (KeyError("steps"), RuntimeError("cleanup"), RuntimeError),  # the clean-up's error replaces it
+    (KeyboardInterrupt(), None, KeyboardInterrupt),
+]
+
+
+@pytest.mark.parametrize("error, cleanup_error, outcome", CLEANUPS)
+def test_a_cleanup_runs_on_every_way_out(probe, error, cleanup_error, outcome):
+    log = []
+    if isinstance(outcome, str):
+        assert probe.Probe().with_cleanup(error, cleanup_error, log) == outcome
+    else:
+        with pytest.raises(outcome) as info:
+            probe.Probe().with_cleanup(error, cleanup_error, log)
+        assert info.value is (cleanup_error or error)
+        assert len(native_entries(info.value)) == 1
+    assert log == ["steps", "cleanup"]
+
+
+def test_inner_functions_share_the_variables_of_their_call(probe):
+    p = probe.Probe()
+    first, second = p.make_counter(10), p.make_counter(100)
+    assert (first(1), first(2), second(5), first(0)) == (11, 13, 105, 13)
+    assert type(first) is type(probe.Probe.defaults)
+    assert (first.__name__, first.__qualname__) == ("_step", "Probe.make_counter.<locals>._step")
+    assert first.__code__.co_varnames == ("by",) and first.__globals__ is vars(probe)
+    with pytest.raises(TypeError) as info:
+        first("not a number")
+    assert native_entries(info.value) == [("tests/zeviz_probe", "zeviz_probe.Probe.make_counter._step")]
+
+
+def test_a_class_made_inside_a_method_is_a_class_statement_of_its_own(probe):
+    p = probe.Probe()
+    record, again = p.make_record(), p.make_record()
+    assert record is not again
+    assert type(record) is type(ctypes.Structure)
+    assert record.__qualname__ == "Probe.make_record.<locals>.POINT3"
+    assert record.__module__ == "zeviz_probe" and record.__name__ == "POINT3"
+    assert ctypes.sizeof(record) == 12 and record.z.offset == 8

@@ -1,0 +1,149 @@
+// The probe module: each method is one frame behaviour, written the way product methods are.
+#include "frame.h"
+
+namespace probe {
+
+extern zeviz::Module M;
+
+namespace {
+
+struct Constants : zeviz::ConstantTable {
+  ZEVIZ_NAME(ctypes);
+  ZEVIZ_NAME(Structure);
+  ZEVIZ_NAME(c_int);
+  ZEVIZ_NAME(_fields_);
+  ZEVIZ_NAME(x);
+  ZEVIZ_NAME(y);
+  ZEVIZ_NAME(z);
+  ZEVIZ_NAME(POINT3);
+  ZEVIZ_NAME(Probe);
+  ZEVIZ_NAME(append);
+  ZEVIZ_TEXT(steps, "steps");
+  ZEVIZ_TEXT(cleanup, "cleanup");
+  ZEVIZ_TEXT(neutral, "neutral");
+  ZEVIZ_TEXT(done, "done");
+  ZEVIZ_INT(one, 1);
+  ZEVIZ_BUILTIN(staticmethod);
+  ZEVIZ_COMPOSITE(one_none, [] { return py::object(py::make_tuple(1, py::none())); });
+};
+
+Constants N;
+
+void raise_(py::handle exc) {
+  if (PyExceptionClass_Check(exc.ptr())) {
+    PyErr_SetNone(exc.ptr());
+  } else {
+    PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(exc.ptr())), exc.ptr());
+  }
+  throw py::error_already_set();
+}
+
+// def guarded_raise(self, exc):
+//     try: raise exc
+//     except Exception: return "neutral"
+py::object guarded_raise(py::handle, py::handle exc) {
+  return zeviz::guarded([&]() -> py::object { raise_(exc); return py::none(); },
+                        [] { return py::reinterpret_borrow<py::object>(N.neutral); });
+}
+
+// def unguarded_raise(self, exc): raise exc
+py::object unguarded_raise(py::handle, py::handle exc) {
+  raise_(exc);
+  return py::none();
+}
+
+// def with_cleanup(self, exc, cleanup_exc, log):
+//     try:
+//         log.append("steps"); if exc: raise exc; return "done"
+//     finally:
+//         log.append("cleanup"); if cleanup_exc: raise cleanup_exc
+py::object with_cleanup(py::handle, py::handle exc, py::handle cleanup_exc, py::handle log) {
+  return zeviz::with_cleanup(
+      [&]() -> py::object {
+        log.attr(N.append)(N.steps);
+        if (zeviz::truth(exc)) raise_(exc);
+        return py::reinterpret_borrow<py::object>(N.done);
+      },
+      [&] {
+        log.attr(N.append)(N.cleanup);
+        if (zeviz::truth(cleanup_exc)) raise_(cleanup_exc);
+      });
+}
+
+enum CounterScope { v_count };
+enum Inner { i_step };
+
+// def make_counter(self, start):
+//     count = start
+//     def _step(by): nonlocal count; count += by; return count
+//     return _step
+py::object make_counter(py::handle, py::handle start) {
+  zeviz::Scope scope = M.make_scope(0);
+  scope.set(v_count, start);
+  return M.make_inner(i_step, scope);
+}
+
+py::object step(zeviz::Scope& scope, py::handle by) {
+  py::object count = scope.get(v_count) + by;
+  scope.set(v_count, count);
+  return count;
+}
+
+// def make_record(self):
+//     class POINT3(ctypes.Structure): _fields_ = [("x", c_int), ("y", c_int), ("z", c_int)]
+//     return POINT3
+py::object make_record(py::handle) {
+  py::object ctypes = M.global(N.ctypes);
+  py::object c_int = ctypes.attr(N.c_int);
+  return M.make_class(N.POINT3, "Probe.make_record.<locals>.POINT3",
+                      py::make_tuple(ctypes.attr(N.Structure)), [&](py::handle ns) {
+                        ns[N._fields_] = zeviz::fields({{N.x, c_int}, {N.y, c_int}, {N.z, c_int}});
+                      });
+}
+
+// def defaults(self, a, b=1, c=None): return (a, b, c)
+py::object defaults(py::handle, py::handle a, py::handle b, py::handle c) {
+  return py::make_tuple(a, b, c);
+}
+
+// @staticmethod
+// def twice(x): return x + x
+py::object twice(py::handle x) { return x + x; }
+
+void body(zeviz::Module& m) {
+  m.import(N.ctypes);
+  m.define_class(N.Probe, {{"ANSWER", 42}});
+}
+
+}  // namespace
+
+using zeviz::method;
+
+zeviz::Module M({
+    "zeviz_probe",
+    "zeviz_probe",
+    "tests/zeviz_probe",
+    &N,
+    {
+        method<&guarded_raise>("Probe.guarded_raise", {"self", "exc"}, {}, {nullptr, 10}),
+        method<&unguarded_raise>("Probe.unguarded_raise", {"self", "exc"}, {}, {nullptr, 20}),
+        method<&with_cleanup>("Probe.with_cleanup", {"self", "exc", "cleanup_exc", "log"}, {},
+                              {nullptr, 30}),
+        method<&make_counter>("Probe.make_counter", {"self", "start"}, {"count", "_step"}, {nullptr, 40}),
+        method<&make_record>("Probe.make_record", {"self"}, {"POINT3"}, {nullptr, 50}),
+        method<&defaults>("Probe.defaults", {"self", "a", "b", "c"}, {}, {&N.one_none, 60}),
+        zeviz::static_method<&twice>("Probe.twice", {"x"}, {}, {nullptr, 70}),
+    },
+    {
+        zeviz::inner_function<&step>("Probe.make_counter.<locals>._step", "Probe.make_counter._step",
+                                     {"by"}, {}, {nullptr, 43}),
+    },
+    {
+        {"Probe.make_counter", {"count"}},
+    },
+    &body,
+});
+
+}  // namespace probe
+
+PyMODINIT_FUNC PyInit_zeviz_probe(void) { return probe::M.init(); }

@@ -9,6 +9,7 @@ WINDOWS_PYTHON ?= /usr/bin/python3.11
 WINDOWS_APT_PACKAGES := g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-tools
 WINDOWS_CXX := x86_64-w64-mingw32-g++-posix
 WINDOWS_OBJDUMP := x86_64-w64-mingw32-objdump
+WINDOWS_JOBS ?= $(shell nproc)
 WINDOWS_PACKAGE_DIR = $(WINDOWS_BUILD_DIR)/python/model/zeviz_model
 
 .PHONY: windows windows-check
@@ -19,7 +20,7 @@ windows:
 	cmake -S $(WINDOWS_ROOT) -B $(WINDOWS_BUILD_DIR) \
 	  -DCMAKE_TOOLCHAIN_FILE=$(WINDOWS_ROOT)/cmake/toolchain-mingw64.cmake \
 	  -DPython3_EXECUTABLE=$(WINDOWS_PYTHON) -DZEVIZ_WITH_WINSIM=OFF
-	cmake --build $(WINDOWS_BUILD_DIR) --parallel
+	cmake --build $(WINDOWS_BUILD_DIR) --parallel $(WINDOWS_JOBS)
 
 # The .pyd list is left to the shell so that it is read after the build; with none built the
 # pattern stays unexpanded and the check fails on it.

@@ -10,8 +10,8 @@
 #  error "this pyconfig.h describes 64-bit Windows only"
 #endif
 
-/* A debug interpreter is python311_d.dll with a different object layout and reference
-   counting; we only ever link the release python311.dll. */
+/* A debug interpreter is python311_d.dll, whose headers count references and check memory
+   in ways the release python311.dll, the only one we link, does not. */
 #if defined(Py_DEBUG) || defined(_DEBUG) || defined(Py_REF_DEBUG)
 #  error "debug builds of the modules are not supported: python311.dll is a release build"
 #endif

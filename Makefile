@@ -1,10 +1,12 @@
 # The README's two commands. Both install what a fresh Debian 12 machine lacks, then build.
 #   make demo   run the demo against winsim
-#   make test   every test
+#   make test   every test, after the Windows cross-build and its check
 PYTHON      := /usr/bin/python3.11
 BUILD       := build
 JOBS        := $(shell nproc)
 DEB_PACKAGES := cmake g++ make python3.11 python3.11-dev python3-pil python3-pytest pybind11-dev
+include mk/windows.mk
+DEB_PACKAGES += $(WINDOWS_APT_PACKAGES)
 # A second build of the same sources for CPython 3.12, where the machine has one, shows the
 # modules' version warning.
 PY312       := $(firstword $(wildcard /root/.pyenv/versions/3.12*/bin/python3.12))
@@ -12,10 +14,13 @@ RUN         := PYTHONPATH=$(CURDIR)/$(BUILD)/python:$(CURDIR)/winsim/python
 
 .PHONY: demo test setup build build-py312 bench
 
+# The Windows cross-build needs its compilers installed first.
+windows: setup
+
 demo: build
 	$(RUN) $(PYTHON) demo/demo.py
 
-test: build build-py312
+test: build build-py312 windows-check
 	$(PYTHON) -m pytest tests -q
 
 bench: build

@@ -43,16 +43,25 @@ def test_every_listed_export_binds(library, name, status):
     assert callable(getattr(ctypes.WinDLL(library), name))
 
 
-@pytest.mark.parametrize("library, name", [(l, n) for l, n, s in ALL_EXPORTS if s == "not-written"])
-def test_not_written_export_fails_loudly(desktop, library, name):
+DESKTOP_WINDOW = 0x00010010
+NOT_WRITTEN = [(lib, name, (0,) * 7, name) for lib, name, status in ALL_EXPORTS if status == "not-written"] + [
+    # written exports with a case that is not
+    ("user32", "GetWindow", (DESKTOP_WINDOW, 6), "GetWindow(GW_ENABLEDPOPUP)"),
+    ("user32", "SetWindowsHookExW", (2, 1, 0, 0), "SetWindowsHookExW(id=2)"),
+    ("user32", "SetTimer", (DESKTOP_WINDOW, 1, 100, 0), "SetTimer(hwnd)"),
+]
+
+
+@pytest.mark.parametrize("library, name, args, listed_as", NOT_WRITTEN)
+def test_not_written_behaviour_fails_loudly(desktop, library, name, args, listed_as):
     fn = ctypes.WinDLL(library)[name]
     fn.restype = ctypes.c_ssize_t
     ctypes.set_last_error(0)
-    result = fn(*[0] * 7)
+    result = fn(*args)
     if name not in RETURNS_VOID:
         assert result == 0
     assert ctypes.get_last_error() == 120
-    assert desktop.unimplemented() == [name]
+    assert desktop.unimplemented() == [listed_as]
     assert [entry[0] for entry in desktop.calls()] == [name]
     desktop.clear_unimplemented()
 
@@ -81,10 +90,10 @@ def test_unimplemented_call_fails_the_test(pytester):
         import ctypes
 
         def test_reaches_unwritten():
-            ctypes.windll.user32.GetMessageW(None, None, 0, 0)
+            ctypes.windll.user32.SetWindowsHookExW(2, 1, None, 0)
 
         def test_clears_what_it_reached(desktop):
-            ctypes.windll.user32.GetMessageW(None, None, 0, 0)
+            ctypes.windll.user32.SetWindowsHookExW(2, 1, None, 0)
             desktop.clear_unimplemented()
 
         def test_does_not_reach():
@@ -92,7 +101,7 @@ def test_unimplemented_call_fails_the_test(pytester):
     """)
     result = pytester.runpytest_inprocess("-p", "no:cacheprovider")
     result.assert_outcomes(passed=3, errors=1)
-    result.stdout.re_match_lines([r".*not written yet: \['GetMessageW'\]"])
+    result.stdout.re_match_lines([r".*not written yet: \['SetWindowsHookExW\(id=2\)'\]"])
 
 
 def test_call_log_keeps_order_and_argument_forms(desktop):
@@ -114,6 +123,7 @@ def test_call_log_keeps_order_and_argument_forms(desktop):
     user32.GetCursorPos(ctypes.byref(pt))
     user32.SetWindowLongPtrW(0x1234, -20, -(1 << 40))
     ctypes.windll.shell32.DragQueryFileW(0x99, 0xFFFFFFFF, None, 0)
+    user32.FindWindowW("Progman", None)  # a repeat is logged again
 
     assert desktop.calls() == [
         ("FindWindowW", ("Progman", None)),
@@ -125,7 +135,7 @@ def test_call_log_keeps_order_and_argument_forms(desktop):
         ("GetCursorPos", (ctypes.addressof(pt),)),
         ("SetWindowLongPtrW", (0x1234, -20, -(1 << 40))),
         ("DragQueryFileW", (0x99, 0xFFFFFFFF, None, 0)),
+        ("FindWindowW", ("Progman", None)),
     ]
     desktop.clear_calls()
     assert desktop.calls() == []
-    desktop.clear_unimplemented()

@@ -1,5 +1,7 @@
 // The control API entries over the desktop model (and the reset that spans the core's parts).
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 
 #include "winsim/control.h"
@@ -158,4 +160,92 @@ int winsim_input_attached(uint32_t a, uint32_t b) {
 void winsim_give_thread_queue(uint32_t tid) {
   Lock lock(state_mutex());
   note_thread(tid);
+}
+
+int winsim_inject_mouse(uint32_t message, int32_t x, int32_t y, uint32_t mouse_data, uint32_t flags,
+                        uint32_t time, uint64_t extra) {
+  auto call = std::make_shared<HookCall>();
+  {
+    Lock lock(state_mutex());
+    call->chain = desktop().hook_chain;
+    call->wparam = message;
+    call->data = MSLLHOOKSTRUCT{{x, y}, mouse_data, flags, time ? time : ++desktop().tick, extra};
+  }
+  call->code = win::HC_ACTION;
+  bool swallowed = run_hook_chain(call) != 0;
+  if (!swallowed && message == 0x0200) {  // WM_MOUSEMOVE that got through moves the cursor
+    Lock lock(state_mutex());
+    desktop().cursor = {x, y};
+  }
+  return swallowed ? 1 : 0;
+}
+
+void winsim_set_hook_timeout(uint32_t ms) {
+  Lock lock(state_mutex());
+  desktop().hook_timeout_ms = ms;
+}
+
+size_t winsim_hooks(char* buf, size_t cap) {
+  Lock lock(state_mutex());
+  std::string s = "[";
+  for (Handle h : desktop().hook_chain)
+    s += "(" + std::to_string(h) + ", " + std::to_string(desktop().hooks[h].thread_id) + "), ";
+  return copy_out(s + "]", buf, cap);
+}
+
+int winsim_fire_timers(uint32_t thread_id) {
+  Lock lock(state_mutex());
+  int fired = 0;
+  for (auto& [tid, q] : desktop().queues) {
+    if (thread_id && tid != thread_id) continue;
+    for (auto& [id, timer] : q.timers) {
+      timer.pending = true;
+      ++fired;
+    }
+    if (!q.timers.empty()) q.wake.notify_all();
+  }
+  return fired;
+}
+
+size_t winsim_timers(uint32_t thread_id, char* buf, size_t cap) {
+  Lock lock(state_mutex());
+  std::string s = "[";
+  auto& queues = desktop().queues;
+  auto it = queues.find(thread_id);
+  if (it != queues.end())
+    for (auto& [id, timer] : it->second.timers) s += "(" + std::to_string(id) + ", " + std::to_string(timer.ms) + ", " + (timer.pending ? "True" : "False") + "), ";
+  return copy_out(s + "]", buf, cap);
+}
+
+int winsim_post_thread_message(uint32_t thread_id, uint32_t message, uint64_t wparam, int64_t lparam) {
+  Lock lock(state_mutex());
+  MSG m{nullptr, message, static_cast<WPARAM>(wparam), static_cast<LPARAM>(lparam), ++desktop().tick,
+        desktop().cursor, 0};
+  return post_to_thread(thread_id, m) ? 1 : 0;
+}
+
+uint32_t winsim_drop_files(uint32_t hwnd, const uint16_t* names_utf16, size_t units, int32_t x, int32_t y,
+                           int nc) {
+  Lock lock(state_mutex());
+  Window* w = find_window(hwnd);
+  if (!w || !(w->exstyle & win::WS_EX_ACCEPTFILES)) return 0;
+  std::vector<uint8_t> block(sizeof(DROPFILES) + units * 2);
+  DROPFILES header{sizeof(DROPFILES), {x, y}, nc ? 1 : 0, 1};
+  std::memcpy(block.data(), &header, sizeof header);
+  std::memcpy(block.data() + sizeof header, names_utf16, units * 2);
+  Handle drop = new_handle();
+  desktop().drops[drop] = std::move(block);
+  MSG m{to_hwnd(hwnd), win::WM_DROPFILES, drop, 0, ++desktop().tick, desktop().cursor, 0};
+  if (!post_to_thread(w->thread_id, m)) {
+    desktop().drops.erase(drop);
+    return 0;
+  }
+  return drop;
+}
+
+size_t winsim_drops(char* buf, size_t cap) {
+  Lock lock(state_mutex());
+  std::string s = "[";
+  for (const auto& [h, block] : desktop().drops) s += std::to_string(h) + ", ";
+  return copy_out(s + "]", buf, cap);
 }

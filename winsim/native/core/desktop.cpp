@@ -47,7 +47,24 @@ Desktop& desktop() {
 void reset_desktop() {
   Lock lock(state_mutex());
   Desktop& d = desktop();
-  d = Desktop{};
+  // Queues hold condition variables that waiting threads may still use; empty them in place.
+  for (auto& [tid, q] : d.queues) {
+    q.posted.clear();
+    q.hook_calls.clear();
+    q.timers.clear();
+  }
+  d.windows.clear();
+  d.regions.clear();
+  d.class_atoms.clear();
+  d.cursor = {0, 0};
+  d.input_desktop = true;
+  d.active = 0;
+  d.threads_with_queue.clear();
+  d.attached_input.clear();
+  d.hooks.clear();
+  d.hook_chain.clear();
+  d.hook_timeout_ms = 1000;
+  d.drops.clear();
   fill_roots(d);
 }
 
@@ -179,7 +196,16 @@ Handle new_region(const Region& r) {
   return h;
 }
 
-void note_thread(DWORD tid) { desktop().threads_with_queue.insert(tid); }
+void note_thread(DWORD tid) {
+  desktop().threads_with_queue.insert(tid);
+  desktop().queues[tid];
+}
+
+Handle new_handle() {
+  Handle h = g_next_window;
+  g_next_window += 4;
+  return h;
+}
 
 DWORD current_thread_id() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 DWORD current_process_id() { return static_cast<DWORD>(getpid()); }

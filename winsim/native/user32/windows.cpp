@@ -282,6 +282,72 @@ WINSIM_EXPORT DWORD GetWindowThreadProcessId(HWND h, LPDWORD pid) noexcept {
   });
 }
 
+namespace {
+
+bool region_contains(const winsim::Region& r, int x, int y) {
+  if (x < r.x1 || x >= r.x2 || y < r.y1 || y >= r.y2) return false;
+  // Outside the straight edges, a point must lie inside the corner's quarter ellipse.
+  double a = r.ellipse_w / 2.0, b = r.ellipse_h / 2.0;
+  if (a <= 0 || b <= 0) return true;
+  double px = x + 0.5, py = y + 0.5;
+  double cx = px < r.x1 + a ? r.x1 + a : px > r.x2 - a ? r.x2 - a : px;
+  double cy = py < r.y1 + b ? r.y1 + b : py > r.y2 - b ? r.y2 - b : py;
+  double dx = (px - cx) / a, dy = (py - cy) / b;
+  return dx * dx + dy * dy <= 1.0;
+}
+
+enum class Hit { miss, disabled, hit };
+
+Hit hit_test(Handle h, POINT pt) {
+  Window* w = find_window(h);
+  if (!w || !(w->style & win::WS_VISIBLE)) return Hit::miss;
+  constexpr DWORD clear = win::WS_EX_LAYERED | win::WS_EX_TRANSPARENT;
+  if ((w->exstyle & clear) == clear) return Hit::miss;
+  RECT r = winsim::screen_rect(*w);
+  if (pt.x < r.left || pt.x >= r.right || pt.y < r.top || pt.y >= r.bottom) return Hit::miss;
+  if (w->region) {
+    auto it = desktop().regions.find(w->region);
+    if (it != desktop().regions.end() && !region_contains(it->second, pt.x - r.left, pt.y - r.top))
+      return Hit::miss;
+  }
+  return (w->style & win::WS_DISABLED) ? Hit::disabled : Hit::hit;
+}
+
+}  // namespace
+
+// Descends from the top-level windows to the deepest visible, enabled window under the point;
+// WM_NCHITTEST answering HTTRANSPARENT passes a window over.
 WINSIM_EXPORT HWND WindowFromPoint(POINT pt) noexcept {
-  return guarded<HWND>([&] { return winsim::not_written<HWND>("WindowFromPoint", pt); });
+  return guarded<HWND>([&] {
+    enter("WindowFromPoint", pt);
+    Handle found = 0, level = kDesktopWindow;
+    for (;;) {
+      std::vector<Handle> candidates;
+      {
+        Lock lock(state_mutex());
+        Window* w = find_window(level);
+        if (!w) return to_hwnd(found);
+        candidates = w->children;
+      }
+      Handle next = 0;
+      for (Handle c : candidates) {
+        Hit hit;
+        {
+          Lock lock(state_mutex());
+          hit = hit_test(c, pt);
+        }
+        if (hit == Hit::miss) continue;
+        if (hit == Hit::disabled) {
+          if (found) return to_hwnd(found);  // a disabled child yields its parent
+          continue;                          // a disabled top-level window is skipped
+        }
+        LPARAM where = static_cast<LPARAM>((static_cast<uint32_t>(pt.y & 0xFFFF) << 16) | (pt.x & 0xFFFF));
+        if (winsim::send_message(c, win::WM_NCHITTEST, 0, where) == win::HTTRANSPARENT) continue;
+        next = c;
+        break;
+      }
+      if (!next) return to_hwnd(found);
+      found = level = next;
+    }
+  });
 }

@@ -36,6 +36,14 @@ _PROTOS = {
     "winsim_active_window": (_u32, []),
     "winsim_input_attached": (_int, [_u32, _u32]),
     "winsim_give_thread_queue": (None, [_u32]),
+    "winsim_inject_mouse": (_int, [_u32, _i32, _i32, _u32, _u32, _u32, ctypes.c_uint64]),
+    "winsim_set_hook_timeout": (None, [_u32]),
+    "winsim_hooks": (ctypes.c_size_t, _TEXT),
+    "winsim_fire_timers": (_int, [_u32]),
+    "winsim_timers": (ctypes.c_size_t, [_u32] + _TEXT),
+    "winsim_post_thread_message": (_int, [_u32, _u32, ctypes.c_uint64, ctypes.c_int64]),
+    "winsim_drop_files": (_u32, [_u32, ctypes.c_void_p, ctypes.c_size_t, _i32, _i32, _int]),
+    "winsim_drops": (ctypes.c_size_t, _TEXT),
 }
 
 
@@ -164,6 +172,46 @@ class Desktop:
 
     def input_attached(self, thread_a, thread_b):
         return bool(self._core.winsim_input_attached(thread_a, thread_b))
+
+    def inject_mouse(self, message, x, y, mouse_data=0, flags=0, time=0, extra=0):
+        """Runs the WH_MOUSE_LL hooks for one mouse event; True if a hook swallowed it. A hook
+        installed by another thread runs inside that thread's GetMessageW, so this waits for
+        it (up to the hook timeout, after which that hook is silently removed)."""
+        return bool(self._core.winsim_inject_mouse(message, x, y, mouse_data & 0xFFFFFFFF, flags, time, extra))
+
+    def set_hook_timeout(self, ms):
+        self._core.winsim_set_hook_timeout(ms)
+
+    def hooks(self):
+        """[(hook, installing thread id), ...], the one asked first first."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_hooks))
+
+    # Queues, timers, drops.
+
+    def post_thread_message(self, thread_id, message, wparam=0, lparam=0):
+        """Posts to a thread's queue; False when the thread has none."""
+        return bool(self._core.winsim_post_thread_message(thread_id, message, wparam, lparam))
+
+    def fire_timers(self, thread_id=None):
+        """Makes one WM_TIMER pending for each thread timer (of one thread, or every thread);
+        returns how many. Pending ones coalesce, as on Windows."""
+        return self._core.winsim_fire_timers(thread_id or 0)
+
+    def timers(self, thread_id):
+        """[(timer id, interval ms, WM_TIMER pending), ...] of a thread."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_timers, thread_id))
+
+    def drop_files(self, hwnd, paths, pt=(0, 0), nc=False):
+        """Drops files on a window: posts WM_DROPFILES (wParam = the HDROP) to its thread and
+        returns the HDROP; 0 when the window does not accept files."""
+        data = "".join(p + "\0" for p in paths) + "\0"
+        raw = data.encode("utf-16-le")
+        buf = ctypes.create_string_buffer(raw, len(raw))
+        return self._core.winsim_drop_files(_handle(hwnd), buf, len(raw) // 2, pt[0], pt[1], int(bool(nc)))
+
+    def drops(self):
+        """HDROPs made by drop_files and not yet freed by DragFinish."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_drops))
 
 
 _desktop = None

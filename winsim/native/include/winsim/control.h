@@ -42,3 +42,22 @@ WINSIM_CONTROL uint32_t winsim_class_atom(const wchar_t* cls);
 WINSIM_CONTROL uint32_t winsim_active_window(void);
 WINSIM_CONTROL int winsim_input_attached(uint32_t thread_a, uint32_t thread_b);
 WINSIM_CONTROL void winsim_give_thread_queue(uint32_t thread_id);
+
+// Input, hooks, queues, timers and drops.
+// Runs the WH_MOUSE_LL chain for one mouse event (time 0: the desktop's clock); 1 if a hook
+// swallowed it. A hook of another thread runs inside that thread's GetMessageW; one that does
+// not answer within the hook timeout (1000 ms) is removed, as on Windows.
+WINSIM_CONTROL int winsim_inject_mouse(uint32_t message, int32_t x, int32_t y, uint32_t mouse_data,
+                                       uint32_t flags, uint32_t time, uint64_t extra);
+WINSIM_CONTROL void winsim_set_hook_timeout(uint32_t ms);
+WINSIM_CONTROL size_t winsim_hooks(char* buf, size_t cap);  // [(hook, thread), ...] newest first
+// Makes one WM_TIMER pending for every thread timer (of one thread, or all for 0).
+WINSIM_CONTROL int winsim_fire_timers(uint32_t thread_id);
+WINSIM_CONTROL size_t winsim_timers(uint32_t thread_id, char* buf, size_t cap);  // [(id, ms, pending), ...]
+WINSIM_CONTROL int winsim_post_thread_message(uint32_t thread_id, uint32_t message, uint64_t wparam,
+                                              int64_t lparam);
+// Posts WM_DROPFILES to a window that accepts files; returns the HDROP (0: no drop).
+// names: UTF-16 paths, each NUL-ended, then one more NUL.
+WINSIM_CONTROL uint32_t winsim_drop_files(uint32_t hwnd, const uint16_t* names_utf16, size_t units, int32_t x,
+                                          int32_t y, int nc);
+WINSIM_CONTROL size_t winsim_drops(char* buf, size_t cap);  // HDROPs not yet freed

@@ -3,7 +3,10 @@
 // procedures go through send_message(), which must be called with the lock released.
 #pragma once
 
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,6 +39,35 @@ struct Window {
   std::vector<Handle> children;  // z-order, top first; topmost windows lead at top level
 };
 
+// One call of a low-level mouse hook, run by the hook's thread inside its GetMessageW.
+struct HookCall {
+  size_t chain_index = 0;  // which hook of the chain snapshot runs
+  std::vector<Handle> chain;
+  int code = 0;
+  WPARAM wparam = 0;
+  MSLLHOOKSTRUCT data{};
+  LRESULT result = 0;
+  bool done = false;
+};
+
+struct Hook {
+  HOOKPROC proc = nullptr;
+  DWORD thread_id = 0;
+};
+
+struct Timer {
+  UINT ms = 0;
+  TIMERPROC proc = nullptr;
+  bool pending = false;  // at most one WM_TIMER waits per timer
+};
+
+struct Queue {
+  std::deque<MSG> posted;
+  std::deque<std::shared_ptr<HookCall>> hook_calls;
+  std::map<UINT_PTR, Timer> timers;
+  std::condition_variable wake;
+};
+
 struct Desktop {
   std::map<Handle, Window> windows;
   std::map<Handle, Region> regions;
@@ -45,6 +77,12 @@ struct Desktop {
   Handle active = 0;
   std::set<DWORD> threads_with_queue;
   std::set<std::pair<DWORD, DWORD>> attached_input;  // (smaller id, larger id)
+  std::map<DWORD, Queue> queues;
+  std::map<Handle, Hook> hooks;
+  std::vector<Handle> hook_chain;  // WH_MOUSE_LL, newest first
+  unsigned hook_timeout_ms = 1000;
+  std::map<Handle, std::vector<uint8_t>> drops;  // HDROP -> DROPFILES block (UTF-16 names)
+  DWORD tick = 0;
 };
 
 constexpr Handle kDesktopWindow = 0x00010010;
@@ -72,6 +110,19 @@ WINSIM_CORE_API Handle new_region(const Region& r);
 WINSIM_CORE_API void note_thread(DWORD tid);
 WINSIM_CORE_API DWORD current_thread_id();
 WINSIM_CORE_API DWORD current_process_id();
+
+// Posts to a thread's queue; false when the thread has none. Lock held.
+WINSIM_CORE_API bool post_to_thread(DWORD tid, const MSG& msg);
+WINSIM_CORE_API Handle new_handle();
+// Runs the mouse-hook chain from chain_index on; returns the chain's answer. A hook of another
+// thread runs in that thread's GetMessageW; one that does not answer in time is removed and the
+// next one asked. Expects the lock released.
+WINSIM_CORE_API LRESULT run_hook_chain(std::shared_ptr<HookCall> call);
+// The hook call the calling thread is running, if any (for CallNextHookEx).
+WINSIM_CORE_API std::shared_ptr<HookCall> current_hook_call();
+// Runs one queued hook call on the calling thread. Expects the lock released.
+WINSIM_CORE_API void run_hook_call_here(const std::shared_ptr<HookCall>& call);
+WINSIM_CORE_API std::condition_variable& hook_done();
 
 // Calls the window's procedure on the calling thread (the default procedure when it has
 // none). Expects the lock released; returns 0 for a window that no longer exists.

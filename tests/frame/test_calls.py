@@ -155,14 +155,18 @@ CLASS_ATTRIBUTES = {
     "HOOK_REFRESH_MS": 30000,
 }
 
+METHODS = [
+    "__init__", "_define_protos", "find_hwnd", "is_window", "is_visible", "get_parent", "get_rect",
+    "get_cursor_pos", "get_dpi", "is_minimized", "set_desktop_exstyle", "show_no_activate", "hide",
+    "restore_no_activate"]
+
 
 def test_the_class_is_made_like_a_class_statement():
     assert type(FenceNative) is type and FenceNative.__bases__ == (object,)
     assert FenceNative.__module__ == "model.zeviz_model.paddock"
     assert FenceNative.__qualname__ == "FenceNative" and FenceNative.__doc__ is None
     assert list(vars(FenceNative)) == [
-        "__module__", *CLASS_ATTRIBUTES, "__init__", "_define_protos",
-        "__dict__", "__weakref__", "__doc__"]
+        "__module__", *CLASS_ATTRIBUTES, *METHODS, "__dict__", "__weakref__", "__doc__"]
     assert {name: getattr(FenceNative, name) for name in CLASS_ATTRIBUTES} == CLASS_ATTRIBUTES
     instance = FenceNative.__new__(FenceNative)
     assert weakref.ref(instance)() is instance and vars(instance) == {}

@@ -120,6 +120,25 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(DragFinish);
   ZEVIZ_NAME(CreateRoundRectRgn);
 
+  // what method bodies read and call
+  ZEVIZ_NAME(byref);
+  ZEVIZ_NAME(left);
+  ZEVIZ_NAME(top);
+  ZEVIZ_NAME(right);
+  ZEVIZ_NAME(bottom);
+  ZEVIZ_NAME(add);
+  ZEVIZ_NAME(discard);
+  ZEVIZ_NAME(GA_PARENT);
+  ZEVIZ_NAME(GWL_EXSTYLE);
+  ZEVIZ_NAME(WS_EX_NOACTIVATE);
+  ZEVIZ_NAME(WS_EX_TOOLWINDOW);
+  ZEVIZ_NAME(WS_EX_APPWINDOW);
+  ZEVIZ_NAME(SW_HIDE);
+  ZEVIZ_NAME(SW_SHOWNA);
+  ZEVIZ_NAME(SW_SHOWNOACTIVATE);
+
+  ZEVIZ_INT(zero, 0);
+  ZEVIZ_INT(n96, 96);
   ZEVIZ_FLOAT(zero_seconds, 0.0);
 
   // builtins the methods use
@@ -133,5 +152,19 @@ extern zeviz::Module M;
 // construction
 py::object init(py::handle self);
 py::object define_protos(py::handle self);
+
+// window queries, show and hide
+py::object find_hwnd(py::handle self, py::handle title);
+py::object is_window(py::handle self, py::handle hwnd);
+py::object is_visible(py::handle self, py::handle hwnd);
+py::object get_parent(py::handle self, py::handle hwnd);
+py::object get_rect(py::handle self, py::handle hwnd);
+py::object get_cursor_pos(py::handle self);
+py::object get_dpi(py::handle self, py::handle hwnd);
+py::object is_minimized(py::handle self, py::handle hwnd);
+py::object set_desktop_exstyle(py::handle self, py::handle hwnd);
+py::object show_no_activate(py::handle self, py::handle hwnd);
+py::object hide(py::handle self, py::handle hwnd);
+py::object restore_no_activate(py::handle self, py::handle hwnd);
 
 }  // namespace paddock

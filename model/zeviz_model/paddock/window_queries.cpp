@@ -1,0 +1,172 @@
+// Window queries, showing and hiding, and the extended style of a fence on the desktop.
+#include "paddock.h"
+
+namespace paddock {
+
+using zeviz::guarded;
+using zeviz::truth;
+
+namespace {
+
+py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
+py::object boolean(bool value) { return py::bool_(value); }
+
+// is_window, is_visible and is_minimized:
+//     try:
+//         if not hwnd: return False
+//         return bool(self.user32.<query>(hwnd))
+//     except Exception:
+//         return False
+py::object window_test(py::handle self, py::handle hwnd, const zeviz::Name& query) {
+  return guarded([&] {
+    if (!truth(hwnd)) return boolean(false);
+    return boolean(truth(self.attr(N.user32).attr(query)(hwnd)));
+  }, [] { return boolean(false); });
+}
+
+// show_no_activate and restore_no_activate: the window may change its z-order exactly while the
+// system shows it.
+//     if not hwnd: return False
+//     try:
+//         self._allow_zorder.add(hwnd)
+//         try: return bool(self.user32.ShowWindow(hwnd, self.<command>))
+//         finally: self._allow_zorder.discard(hwnd)
+//     except Exception:
+//         return False
+py::object show_letting_zorder_change(py::handle self, py::handle hwnd, const zeviz::Name& command) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    self.attr(N._allow_zorder).attr(N.add)(hwnd);
+    return zeviz::with_cleanup(
+        [&] { return boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(command)))); },
+        [&] { self.attr(N._allow_zorder).attr(N.discard)(hwnd); });
+  }, [] { return boolean(false); });
+}
+
+}  // namespace
+
+// def find_hwnd(self, title):
+//     try: return self.user32.FindWindowW(None, title) or 0
+//     except Exception: return 0
+py::object find_hwnd(py::handle self, py::handle title) {
+  return guarded([&] {
+    py::object found = self.attr(N.user32).attr(N.FindWindowW)(py::none(), title);
+    return truth(found) ? found : constant(N.zero);
+  }, [] { return constant(N.zero); });
+}
+
+py::object is_window(py::handle self, py::handle hwnd) { return window_test(self, hwnd, N.IsWindow); }
+
+py::object is_visible(py::handle self, py::handle hwnd) {
+  return window_test(self, hwnd, N.IsWindowVisible);
+}
+
+// def get_parent(self, hwnd):
+//     try: return self.user32.GetAncestor(hwnd, self.GA_PARENT) or 0
+//     except Exception: return 0
+py::object get_parent(py::handle self, py::handle hwnd) {
+  return guarded([&] {
+    py::object parent = self.attr(N.user32).attr(N.GetAncestor)(hwnd, self.attr(N.GA_PARENT));
+    return truth(parent) ? parent : constant(N.zero);
+  }, [] { return constant(N.zero); });
+}
+
+// def get_rect(self, hwnd):
+//     if not hwnd: return None
+//     try:
+//         r = wintypes.RECT()
+//         if not self.user32.GetWindowRect(hwnd, ctypes.byref(r)): return None
+//         return (r.left, r.top, r.right - r.left, r.bottom - r.top)
+//     except Exception:
+//         return None
+py::object get_rect(py::handle self, py::handle hwnd) {
+  if (!truth(hwnd)) return py::none();
+  return guarded([&]() -> py::object {
+    py::object r = M.global(N.wintypes).attr(N.RECT)();
+    if (!truth(self.attr(N.user32).attr(N.GetWindowRect)(hwnd, M.global(N.ctypes).attr(N.byref)(r)))) {
+      return py::none();
+    }
+    py::object left = r.attr(N.left), top = r.attr(N.top);
+    py::object right = r.attr(N.right), bottom = r.attr(N.bottom);
+    return py::make_tuple(left, top, right - left, bottom - top);
+  }, [] { return py::none(); });
+}
+
+// def get_cursor_pos(self):
+//     try:
+//         pt = wintypes.POINT()
+//         if not self.user32.GetCursorPos(ctypes.byref(pt)): return None
+//         return (pt.x, pt.y)
+//     except Exception:
+//         return None
+py::object get_cursor_pos(py::handle self) {
+  return guarded([&]() -> py::object {
+    py::object pt = M.global(N.wintypes).attr(N.POINT)();
+    if (!truth(self.attr(N.user32).attr(N.GetCursorPos)(M.global(N.ctypes).attr(N.byref)(pt)))) {
+      return py::none();
+    }
+    return py::make_tuple(pt.attr(N.x), pt.attr(N.y));
+  }, [] { return py::none(); });
+}
+
+// def get_dpi(self, hwnd):
+//     try:
+//         if self._get_dpi is not None and hwnd:
+//             d = self._get_dpi(hwnd)
+//             if d: return int(d)
+//     except Exception:
+//         pass
+//     return 96
+py::object get_dpi(py::handle self, py::handle hwnd) {
+  return guarded([&] {
+    if (!self.attr(N._get_dpi).is_none() && truth(hwnd)) {
+      py::object d = self.attr(N._get_dpi)(hwnd);
+      if (truth(d)) return py::object(py::int_(d));
+    }
+    return constant(N.n96);
+  }, [] { return constant(N.n96); });
+}
+
+py::object is_minimized(py::handle self, py::handle hwnd) { return window_test(self, hwnd, N.IsIconic); }
+
+// def set_desktop_exstyle(self, hwnd):
+//     if not hwnd: return False
+//     try:
+//         ex = self._get_long(hwnd, self.GWL_EXSTYLE)
+//         ex |= self.WS_EX_NOACTIVATE | self.WS_EX_TOOLWINDOW
+//         ex &= ~self.WS_EX_APPWINDOW
+//         self._set_long(hwnd, self.GWL_EXSTYLE, self.LONG_PTR(ex))
+//         return True
+//     except Exception:
+//         return False
+py::object set_desktop_exstyle(py::handle self, py::handle hwnd) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    py::object ex = self.attr(N._get_long)(hwnd, self.attr(N.GWL_EXSTYLE));
+    ex = ex | (self.attr(N.WS_EX_NOACTIVATE) | self.attr(N.WS_EX_TOOLWINDOW));
+    ex = ex & ~self.attr(N.WS_EX_APPWINDOW);
+    self.attr(N._set_long)(hwnd, self.attr(N.GWL_EXSTYLE), self.attr(N.LONG_PTR)(ex));
+    return boolean(true);
+  }, [] { return boolean(false); });
+}
+
+py::object show_no_activate(py::handle self, py::handle hwnd) {
+  return show_letting_zorder_change(self, hwnd, N.SW_SHOWNA);
+}
+
+// def hide(self, hwnd):
+//     if not hwnd: return False
+//     try: return bool(self.user32.ShowWindow(hwnd, self.SW_HIDE))
+//     except Exception: return False
+py::object hide(py::handle self, py::handle hwnd) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    return boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(N.SW_HIDE))));
+  }, [] { return boolean(false); });
+}
+
+py::object restore_no_activate(py::handle self, py::handle hwnd) {
+  return show_letting_zorder_change(self, hwnd, N.SW_SHOWNOACTIVATE);
+}
+
+}  // namespace paddock

@@ -4,7 +4,8 @@ import sys
 from pathlib import Path
 
 _ROOT = Path(__file__).resolve().parents[1]
-sys.path[:0] = [str(_ROOT / "build" / "python"), str(_ROOT / "winsim" / "python")]
+sys.path[:0] = [str(_ROOT / "build" / "python"), str(_ROOT / "winsim" / "python"),
+                str(_ROOT / "tests")]
 
 import winsim  # noqa: E402
 

@@ -158,7 +158,8 @@ CLASS_ATTRIBUTES = {
 METHODS = [
     "__init__", "_define_protos", "find_hwnd", "is_window", "is_visible", "get_parent", "get_rect",
     "get_cursor_pos", "get_dpi", "is_minimized", "set_desktop_exstyle", "show_no_activate", "hide",
-    "restore_no_activate"]
+    "restore_no_activate", "desktop_host", "attach_to_desktop", "parent_ok", "attach_input_chain",
+    "raise_in_parent", "needs_raise", "move_resize", "set_corner_radius"]
 
 
 def test_the_class_is_made_like_a_class_statement():

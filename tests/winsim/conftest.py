@@ -1,7 +1,11 @@
 # Fixtures for calling winsim the way a module does: libraries with declared prototypes.
 import ctypes
+import sys
+from pathlib import Path
 
 import pytest
+
+sys.path.insert(0, str(Path(__file__).parent))  # the tests' shared declarations, winapi.py
 
 from winapi import GDI32, USER32, Recorder
 

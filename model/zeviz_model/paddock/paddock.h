@@ -5,6 +5,9 @@
 
 namespace paddock {
 
+struct Constants;
+extern Constants N;
+
 struct Constants : zeviz::ConstantTable {
   // imported modules and what is read of them
   ZEVIZ_NAME(ctypes);
@@ -137,17 +140,54 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(SW_SHOWNA);
   ZEVIZ_NAME(SW_SHOWNOACTIVATE);
 
+  ZEVIZ_NAME(Progman);
+  ZEVIZ_NAME(SHELLDLL_DefView);
+  ZEVIZ_NAME(get);
+  ZEVIZ_NAME(pop);
+  ZEVIZ_NAME(setdefault);
+  ZEVIZ_NAME(append);
+  ZEVIZ_NAME(desktop_host);
+  ZEVIZ_NAME(get_parent);
+  ZEVIZ_NAME(is_window);
+  ZEVIZ_NAME(get_dpi);
+  ZEVIZ_NAME(HWND_TOP);
+  ZEVIZ_NAME(SWP_NOSIZE);
+  ZEVIZ_NAME(SWP_NOMOVE);
+  ZEVIZ_NAME(SWP_NOZORDER);
+  ZEVIZ_NAME(SWP_NOACTIVATE);
+  ZEVIZ_NAME(SWP_NOOWNERZORDER);
+  ZEVIZ_NAME(SWP_ASYNCWINDOWPOS);
+  ZEVIZ_NAME(GW_HWNDPREV);
+
   ZEVIZ_INT(zero, 0);
+  ZEVIZ_INT(one, 1);
+  ZEVIZ_INT(two, 2);
+  ZEVIZ_INT(n256, 256);
+  ZEVIZ_FLOAT(n96_0, 96.0);
   ZEVIZ_INT(n96, 96);
   ZEVIZ_FLOAT(zero_seconds, 0.0);
 
   // builtins the methods use
   ZEVIZ_BUILTIN(range);
   ZEVIZ_BUILTIN(round);
+
+  // constant tuples
+  ZEVIZ_COMPOSITE(defaults_none, [] { return py::object(py::make_tuple(py::none())); });
+  ZEVIZ_COMPOSITE(defaults_true, [] { return py::object(py::make_tuple(true)); });
+  ZEVIZ_COMPOSITE(progman_no_title, [] { return py::object(py::make_tuple(N.Progman, py::none())); });
 };
 
-extern Constants N;
 extern zeviz::Module M;
+
+// Records of the variables that enclosing methods share with their inner functions.
+enum ScopeKind : std::size_t { kDesktopHostScope, kAttachInputChainScope };
+namespace DesktopHostScope {
+enum : std::size_t { self, found };
+}
+namespace AttachInputChainScope {
+enum : std::size_t { kids };
+}
+enum InnerFunction : std::size_t { kDesktopHostCallback, kAttachInputChainCallback };
 
 // construction
 py::object init(py::handle self);
@@ -166,5 +206,21 @@ py::object set_desktop_exstyle(py::handle self, py::handle hwnd);
 py::object show_no_activate(py::handle self, py::handle hwnd);
 py::object hide(py::handle self, py::handle hwnd);
 py::object restore_no_activate(py::handle self, py::handle hwnd);
+
+// desktop host, attachment, input chain
+py::object desktop_host(py::handle self);
+py::object desktop_host_cb(zeviz::Scope& scope, py::handle h, py::handle lparam);
+py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host);
+py::object parent_ok(py::handle self, py::handle hwnd);
+py::object attach_input_chain(py::handle self, py::handle hwnd);
+py::object attach_input_chain_cb(zeviz::Scope& scope, py::handle h, py::handle lparam);
+
+// z-order, placement, rounded corners
+py::object raise_in_parent(py::handle self, py::handle hwnd);
+py::object needs_raise(py::handle self, py::handle hwnd);
+py::object move_resize(py::handle self, py::handle hwnd, py::handle x, py::handle y, py::handle w,
+                       py::handle h, py::handle wait);
+py::object set_corner_radius(py::handle self, py::handle hwnd, py::handle w, py::handle h,
+                             py::handle radius);
 
 }  // namespace paddock

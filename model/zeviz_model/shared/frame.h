@@ -152,6 +152,12 @@ struct ModuleSpec {
   void (*body)(Module&);            // the module body: imports, then the class
 };
 
+// A new reference from the C API, or the error it set raised.
+inline PyObject* checked(PyObject* result) {
+  if (!result) throw py::error_already_set();
+  return result;
+}
+
 // `if value:`, with an error of the truth test raised.
 inline bool truth(py::handle value) {
   const int result = PyObject_IsTrue(value.ptr());

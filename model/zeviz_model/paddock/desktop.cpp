@@ -1,0 +1,159 @@
+// Embedding a fence in the desktop: the window that hosts the icon view, re-parenting into it,
+// and joining the fence's input queues to the host's thread.
+#include "paddock.h"
+
+namespace paddock {
+
+using zeviz::guarded;
+using zeviz::truth;
+
+namespace {
+
+py::object boolean(bool value) { return py::bool_(value); }
+py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
+
+// self.user32.FindWindowExW(window, None, "SHELLDLL_DefView", None): the icon view directly
+// inside `window`, or a false value.
+py::object icon_view_in(py::handle self, py::handle window) {
+  return self.attr(N.user32).attr(N.FindWindowExW)(window, py::none(), N.SHELLDLL_DefView, py::none());
+}
+
+}  // namespace
+
+// def desktop_host(self):
+//     try:
+//         progman = self.user32.FindWindowW("Progman", None)
+//         if progman and self.user32.FindWindowExW(progman, None, "SHELLDLL_DefView", None):
+//             return progman
+//         found = [progman or 0]
+//         def _cb(h, lparam): ...
+//         self.user32.EnumWindows(self.ENUMPROC(_cb), 0)
+//         return found[0]
+//     except Exception:
+//         return 0
+py::object desktop_host(py::handle self) {
+  return guarded([&]() -> py::object {
+    py::object progman = self.attr(N.user32).attr(N.FindWindowW)(*constant(N.progman_no_title));
+    if (truth(progman) && truth(icon_view_in(self, progman))) return progman;
+    zeviz::Scope scope = M.make_scope(kDesktopHostScope);
+    scope.set(DesktopHostScope::self, self);
+    py::list found;
+    found.append(truth(progman) ? progman : constant(N.zero));
+    scope.set(DesktopHostScope::found, found);
+    py::object _cb = M.make_inner(kDesktopHostCallback, scope);
+    self.attr(N.user32).attr(N.EnumWindows)(self.attr(N.ENUMPROC)(_cb), N.zero);
+    return found[0];
+  }, [] { return constant(N.zero); });
+}
+
+//         def _cb(h, lparam):
+//             if self.user32.FindWindowExW(h, None, "SHELLDLL_DefView", None):
+//                 found[0] = h
+//                 return False
+//             return True
+py::object desktop_host_cb(zeviz::Scope& scope, py::handle h, py::handle) {
+  if (truth(icon_view_in(scope.get(DesktopHostScope::self), h))) {
+    scope.get(DesktopHostScope::found)[N.zero] = h;
+    return boolean(false);
+  }
+  return boolean(true);
+}
+
+// def attach_to_desktop(self, hwnd, host=None):
+//     if not hwnd: return False
+//     try:
+//         if not host:
+//             host = self.desktop_host()
+//             if not host: return False
+//         self.user32.SetParent(hwnd, host)
+//         if self.get_parent(hwnd) != host: return False
+//         self._parented[hwnd] = host
+//         self._input_attached.pop(hwnd, None)
+//         return True
+//     except Exception:
+//         return False
+py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host_given) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    py::object host = py::reinterpret_borrow<py::object>(host_given);
+    if (!truth(host)) {
+      host = self.attr(N.desktop_host)();
+      if (!truth(host)) return boolean(false);
+    }
+    self.attr(N.user32).attr(N.SetParent)(hwnd, host);
+    if (self.attr(N.get_parent)(hwnd).not_equal(host)) return boolean(false);
+    self.attr(N._parented)[hwnd] = host;
+    self.attr(N._input_attached).attr(N.pop)(hwnd, py::none());
+    return boolean(true);
+  }, [] { return boolean(false); });
+}
+
+// def parent_ok(self, hwnd):
+//     host = self._parented.get(hwnd)
+//     if not host: return False
+//     if not self.is_window(host): return False
+//     return self.get_parent(hwnd) == host
+py::object parent_ok(py::handle self, py::handle hwnd) {
+  py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+  if (!truth(host)) return boolean(false);
+  if (!truth(self.attr(N.is_window)(host))) return boolean(false);
+  return py::reinterpret_steal<py::object>(
+      zeviz::checked(PyObject_RichCompare(self.attr(N.get_parent)(hwnd).ptr(), host.ptr(), Py_EQ)));
+}
+
+// def attach_input_chain(self, hwnd):
+//     if not hwnd: return False
+//     try:
+//         host = self._parented.get(hwnd)
+//         if not host: return False
+//         u = self.user32
+//         tid_host = u.GetWindowThreadProcessId(host, None)
+//         if not tid_host: return False
+//         tids = {u.GetWindowThreadProcessId(hwnd, None)}
+//         kids = []
+//         def _cb(h, lparam): kids.append(h); return True
+//         u.EnumChildWindows(hwnd, self.ENUMPROC(_cb), 0)
+//         for ch in kids: tids.add(u.GetWindowThreadProcessId(ch, None))
+//         tids.discard(tid_host); tids.discard(0)
+//         done = self._input_attached.setdefault(hwnd, set())
+//         for t in tids - done:
+//             if u.AttachThreadInput(t, tid_host, True): done.add(t)
+//         return True
+//     except Exception:
+//         return False
+py::object attach_input_chain(py::handle self, py::handle hwnd) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+    if (!truth(host)) return boolean(false);
+    py::object u = self.attr(N.user32);
+    auto thread_of = [&](py::handle window) { return u.attr(N.GetWindowThreadProcessId)(window, py::none()); };
+    py::object tid_host = thread_of(host);
+    if (!truth(tid_host)) return boolean(false);
+    py::set tids;
+    tids.add(thread_of(hwnd));
+    zeviz::Scope scope = M.make_scope(kAttachInputChainScope);
+    py::list kids;
+    scope.set(AttachInputChainScope::kids, kids);
+    py::object _cb = M.make_inner(kAttachInputChainCallback, scope);
+    u.attr(N.EnumChildWindows)(hwnd, self.attr(N.ENUMPROC)(_cb), N.zero);
+    for (py::handle ch : kids) tids.add(thread_of(ch));
+    tids.attr(N.discard)(tid_host);
+    tids.attr(N.discard)(N.zero);
+    py::object done = self.attr(N._input_attached).attr(N.setdefault)(hwnd, py::set());
+    for (py::handle t : py::object(tids - done)) {
+      if (truth(u.attr(N.AttachThreadInput)(t, tid_host, py::bool_(true)))) done.attr(N.add)(t);
+    }
+    return boolean(true);
+  }, [] { return boolean(false); });
+}
+
+//         def _cb(h, lparam):
+//             kids.append(h)
+//             return True
+py::object attach_input_chain_cb(zeviz::Scope& scope, py::handle h, py::handle) {
+  scope.get(AttachInputChainScope::kids).attr(N.append)(h);
+  return boolean(true);
+}
+
+}  // namespace paddock

@@ -1,0 +1,152 @@
+// A fence's place inside its host: on top of its siblings, above the icon view or not, moved and
+// sized in screen coordinates, and rounded at the window's DPI.
+#include "paddock.h"
+
+namespace paddock {
+
+using zeviz::guarded;
+using zeviz::truth;
+
+namespace {
+
+py::object boolean(bool value) { return py::bool_(value); }
+
+py::object integer(py::handle value) {
+  return py::reinterpret_steal<py::object>(zeviz::checked(PyNumber_Long(value.ptr())));
+}
+
+// max(1, value)
+py::object at_least_one(py::object value) {
+  return value > py::reinterpret_borrow<py::object>(N.one) ? value : py::reinterpret_borrow<py::object>(N.one);
+}
+
+}  // namespace
+
+// def raise_in_parent(self, hwnd):
+//     if not hwnd: return False
+//     try:
+//         flags = self.SWP_NOMOVE | self.SWP_NOSIZE | self.SWP_NOACTIVATE
+//         self._allow_zorder.add(hwnd)
+//         try: return bool(self.user32.SetWindowPos(hwnd, self.HWND_TOP, 0, 0, 0, 0, flags))
+//         finally: self._allow_zorder.discard(hwnd)
+//     except Exception:
+//         return False
+py::object raise_in_parent(py::handle self, py::handle hwnd) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    py::object flags = self.attr(N.SWP_NOMOVE) | self.attr(N.SWP_NOSIZE);
+    flags = flags | self.attr(N.SWP_NOACTIVATE);
+    self.attr(N._allow_zorder).attr(N.add)(hwnd);
+    return zeviz::with_cleanup(
+        [&] {
+          return boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
+              hwnd, self.attr(N.HWND_TOP), N.zero, N.zero, N.zero, N.zero, flags)));
+        },
+        [&] { self.attr(N._allow_zorder).attr(N.discard)(hwnd); });
+  }, [] { return boolean(false); });
+}
+
+// def needs_raise(self, hwnd):
+//     if not hwnd: return False
+//     try:
+//         host = self._parented.get(hwnd)
+//         if not host: return False
+//         defview = self.user32.FindWindowExW(host, None, "SHELLDLL_DefView", None)
+//         if not defview: return False
+//         cur = self.user32.GetWindow(hwnd, self.GW_HWNDPREV)
+//         for _ in range(256):
+//             if not cur: return False
+//             if cur == defview: return True
+//             cur = self.user32.GetWindow(cur, self.GW_HWNDPREV)
+//         return False
+//     except Exception:
+//         return False
+py::object needs_raise(py::handle self, py::handle hwnd) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+    if (!truth(host)) return boolean(false);
+    py::object defview =
+        self.attr(N.user32).attr(N.FindWindowExW)(host, py::none(), N.SHELLDLL_DefView, py::none());
+    if (!truth(defview)) return boolean(false);
+    py::object cur = self.attr(N.user32).attr(N.GetWindow)(hwnd, self.attr(N.GW_HWNDPREV));
+    for (py::handle _ : N.range(N.n256)) {
+      (void)_;
+      if (!truth(cur)) return boolean(false);
+      if (cur.equal(defview)) return boolean(true);
+      cur = self.attr(N.user32).attr(N.GetWindow)(cur, self.attr(N.GW_HWNDPREV));
+    }
+    return boolean(false);
+  }, [] { return boolean(false); });
+}
+
+// def move_resize(self, hwnd, x, y, w, h, wait=True):
+//     if not hwnd: return False
+//     try:
+//         x, y = int(x), int(y)
+//         host = self._parented.get(hwnd)
+//         if host:
+//             pt = wintypes.POINT(x, y)
+//             if self.user32.ScreenToClient(host, ctypes.byref(pt)):
+//                 x, y = pt.x, pt.y
+//         flags = self.SWP_NOZORDER | self.SWP_NOACTIVATE | self.SWP_NOOWNERZORDER
+//         if not wait: flags |= self.SWP_ASYNCWINDOWPOS
+//         return bool(self.user32.SetWindowPos(hwnd, None, x, y, max(1, int(w)), max(1, int(h)), flags))
+//     except Exception:
+//         return False
+py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py::handle y_given,
+                       py::handle w, py::handle h, py::handle wait) {
+  if (!truth(hwnd)) return boolean(false);
+  return guarded([&] {
+    py::object x = integer(x_given), y = integer(y_given);
+    py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+    if (truth(host)) {
+      py::object pt = M.global(N.wintypes).attr(N.POINT)(x, y);
+      if (truth(self.attr(N.user32).attr(N.ScreenToClient)(host, M.global(N.ctypes).attr(N.byref)(pt)))) {
+        x = pt.attr(N.x);
+        y = pt.attr(N.y);
+      }
+    }
+    py::object flags = self.attr(N.SWP_NOZORDER) | self.attr(N.SWP_NOACTIVATE);
+    flags = flags | self.attr(N.SWP_NOOWNERZORDER);
+    if (!truth(wait)) flags = flags | self.attr(N.SWP_ASYNCWINDOWPOS);
+    return boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
+        hwnd, py::none(), x, y, at_least_one(integer(w)), at_least_one(integer(h)), flags)));
+  }, [] { return boolean(false); });
+}
+
+// def set_corner_radius(self, hwnd, w, h, radius):
+//     if not hwnd or w <= 0 or h <= 0: return False
+//     try:
+//         if radius and int(radius) > 0:
+//             pr = round(int(radius) * self.get_dpi(hwnd) / 96.0)
+//             rgn = self.gdi32.CreateRoundRectRgn(0, 0, int(w), int(h), 2 * pr, 2 * pr)
+//             self.user32.SetWindowRgn(hwnd, rgn, True)
+//         else:
+//             self.user32.SetWindowRgn(hwnd, None, True)
+//         return True
+//     except Exception:
+//         return False
+py::object set_corner_radius(py::handle self, py::handle hwnd, py::handle w, py::handle h,
+                             py::handle radius) {
+  py::handle zero = N.zero;
+  if (!truth(hwnd) || py::reinterpret_borrow<py::object>(w) <= zero ||
+      py::reinterpret_borrow<py::object>(h) <= zero) {
+    return boolean(false);
+  }
+  return guarded([&] {
+    if (truth(radius) && integer(radius) > py::reinterpret_borrow<py::object>(zero)) {
+      py::object scaled = integer(radius) * self.attr(N.get_dpi)(hwnd);
+      py::object pr = N.round(scaled / py::reinterpret_borrow<py::object>(N.n96_0));
+      py::object diameter = py::reinterpret_borrow<py::object>(N.two) * pr;
+      py::object rgn = self.attr(N.gdi32).attr(N.CreateRoundRectRgn)(N.zero, N.zero, integer(w),
+                                                                      integer(h), diameter, diameter);
+      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, rgn, py::bool_(true));
+    } else {
+      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, py::none(), py::bool_(true));
+    }
+    return boolean(true);
+  }, [] { return boolean(false); });
+}
+
+}  // namespace paddock

@@ -159,7 +159,9 @@ METHODS = [
     "__init__", "_define_protos", "find_hwnd", "is_window", "is_visible", "get_parent", "get_rect",
     "get_cursor_pos", "get_dpi", "is_minimized", "set_desktop_exstyle", "show_no_activate", "hide",
     "restore_no_activate", "desktop_host", "attach_to_desktop", "parent_ok", "attach_input_chain",
-    "raise_in_parent", "needs_raise", "move_resize", "set_corner_radius"]
+    "raise_in_parent", "needs_raise", "move_resize", "set_corner_radius", "set_drop_callback",
+    "set_wheel_callback", "set_click_callback", "install_wheel_scroll", "_hook", "_wheel_thread",
+    "_fence_at", "_ll_mouse", "enable_drop", "_handle_drop", "release"]
 
 
 def test_the_class_is_made_like_a_class_statement():

@@ -159,7 +159,34 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(SWP_ASYNCWINDOWPOS);
   ZEVIZ_NAME(GW_HWNDPREV);
 
+  ZEVIZ_NAME(Thread);
+  ZEVIZ_NAME(start);
+  ZEVIZ_NAME(_wheel_thread);
+  ZEVIZ_NAME(_hook);
+  ZEVIZ_NAME(_ll_mouse);
+  ZEVIZ_NAME(_fence_at);
+  ZEVIZ_NAME(_handle_drop);
+  ZEVIZ_NAME(from_address);
+  ZEVIZ_NAME(message);
+  ZEVIZ_NAME(hWnd);
+  ZEVIZ_NAME(cast);
+  ZEVIZ_NAME(value);
+  ZEVIZ_NAME(create_unicode_buffer);
+  ZEVIZ_NAME(WH_MOUSE_LL);
+  ZEVIZ_NAME(HOOK_REFRESH_MS);
+  ZEVIZ_NAME(WM_TIMER);
+  ZEVIZ_NAME(WM_MOUSEWHEEL);
+  ZEVIZ_NAME(WM_LBUTTONDOWN);
+  ZEVIZ_NAME(WM_RBUTTONDOWN);
+  ZEVIZ_NAME(WM_DROPFILES);
+  ZEVIZ_NAME(WM_SYSCOMMAND);
+  ZEVIZ_NAME(WM_WINDOWPOSCHANGING);
+  ZEVIZ_NAME(SC_MINIMIZE);
+  ZEVIZ_NAME(GWLP_WNDPROC);
+
   ZEVIZ_INT(zero, 0);
+  ZEVIZ_INT(eight, 8);
+  ZEVIZ_INT(command_mask, 0xFFF0);
   ZEVIZ_INT(one, 1);
   ZEVIZ_INT(two, 2);
   ZEVIZ_INT(n256, 256);
@@ -174,20 +201,27 @@ struct Constants : zeviz::ConstantTable {
   // constant tuples
   ZEVIZ_COMPOSITE(defaults_none, [] { return py::object(py::make_tuple(py::none())); });
   ZEVIZ_COMPOSITE(defaults_true, [] { return py::object(py::make_tuple(true)); });
+  ZEVIZ_COMPOSITE(no_procedure, [] { return py::object(py::make_tuple(0, py::none())); });
+  ZEVIZ_COMPOSITE(all_but_newest_64, [] {
+    return py::reinterpret_steal<py::object>(zeviz::checked(PySlice_New(nullptr, py::int_(-64).ptr(), nullptr)));
+  });
   ZEVIZ_COMPOSITE(progman_no_title, [] { return py::object(py::make_tuple(N.Progman, py::none())); });
 };
 
 extern zeviz::Module M;
 
 // Records of the variables that enclosing methods share with their inner functions.
-enum ScopeKind : std::size_t { kDesktopHostScope, kAttachInputChainScope };
+enum ScopeKind : std::size_t { kDesktopHostScope, kAttachInputChainScope, kEnableDropScope };
 namespace DesktopHostScope {
 enum : std::size_t { self, found };
 }
 namespace AttachInputChainScope {
 enum : std::size_t { kids };
 }
-enum InnerFunction : std::size_t { kDesktopHostCallback, kAttachInputChainCallback };
+namespace EnableDropScope {
+enum : std::size_t { self };
+}
+enum InnerFunction : std::size_t { kDesktopHostCallback, kAttachInputChainCallback, kEnableDropProc };
 
 // construction
 py::object init(py::handle self);
@@ -222,5 +256,22 @@ py::object move_resize(py::handle self, py::handle hwnd, py::handle x, py::handl
                        py::handle h, py::handle wait);
 py::object set_corner_radius(py::handle self, py::handle hwnd, py::handle w, py::handle h,
                              py::handle radius);
+
+// callables, mouse-hook thread
+py::object set_drop_callback(py::handle self, py::handle cb);
+py::object set_wheel_callback(py::handle self, py::handle cb);
+py::object set_click_callback(py::handle self, py::handle cb);
+py::object install_wheel_scroll(py::handle self);
+py::object hook(py::handle self);
+py::object wheel_thread(py::handle self);
+py::object fence_at(py::handle self, py::handle pt);
+py::object ll_mouse(py::handle self, py::handle nCode, py::handle wParam, py::handle lParam);
+
+// drops and release
+py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id);
+py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg, py::handle wparam,
+                            py::handle lparam);
+py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop);
+py::object release(py::handle self, py::handle hwnd);
 
 }  // namespace paddock

@@ -1,0 +1,153 @@
+// A fence's own window procedure: it accepts dropped files, refuses minimising and keeps the
+// window's place in the z-order; and forgetting a window again.
+#include "paddock.h"
+
+#include "drop_list.h"
+
+namespace paddock {
+
+using zeviz::guarded;
+using zeviz::truth;
+
+namespace {
+
+py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
+py::object boolean(bool value) { return py::bool_(value); }
+
+}  // namespace
+
+// def enable_drop(self, hwnd, fence_id):
+//     if not hwnd: return False
+//     self._hwnd_fence[hwnd] = fence_id
+//     if hwnd in self._subclassed: return True
+//     try:
+//         self.shell32.DragAcceptFiles(hwnd, True)
+//         def _proc(h, msg, wparam, lparam): ...
+//         new_cb = self.WNDPROC(_proc)
+//         old_ptr = self._set_long(hwnd, self.GWLP_WNDPROC, ctypes.cast(new_cb, ctypes.c_void_p).value)
+//         self._subclassed[hwnd] = (old_ptr, new_cb)
+//         return True
+//     except Exception:
+//         return False
+py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
+  if (!truth(hwnd)) return boolean(false);
+  self.attr(N._hwnd_fence)[hwnd] = fence_id;
+  if (self.attr(N._subclassed).contains(hwnd)) return boolean(true);
+  return guarded([&] {
+    self.attr(N.shell32).attr(N.DragAcceptFiles)(hwnd, py::bool_(true));
+    zeviz::Scope scope = M.make_scope(kEnableDropScope);
+    scope.set(EnableDropScope::self, self);
+    py::object _proc = M.make_inner(kEnableDropProc, scope);
+    py::object new_cb = self.attr(N.WNDPROC)(_proc);
+    py::object ctypes = M.global(N.ctypes);
+    py::object address = ctypes.attr(N.cast)(new_cb, ctypes.attr(N.c_void_p)).attr(N.value);
+    py::object old_ptr = self.attr(N._set_long)(hwnd, self.attr(N.GWLP_WNDPROC), address);
+    self.attr(N._subclassed)[hwnd] = py::make_tuple(old_ptr, new_cb);
+    return boolean(true);
+  }, [] { return boolean(false); });
+}
+
+//         def _proc(h, msg, wparam, lparam):
+//             try:
+//                 if msg == self.WM_DROPFILES:
+//                     self._handle_drop(h, wparam)
+//                     return 0
+//                 if msg == self.WM_SYSCOMMAND and (int(wparam) & 0xFFF0) == self.SC_MINIMIZE:
+//                     return 0
+//                 if msg == self.WM_WINDOWPOSCHANGING and h not in self._allow_zorder:
+//                     wp = self.WINDOWPOS.from_address(lparam)
+//                     wp.flags |= self.SWP_NOZORDER
+//             except Exception:
+//                 pass
+//             old = self._subclassed.get(h, (0, None))[0]
+//             if old: return self.user32.CallWindowProcW(old, h, msg, wparam, lparam)
+//             return self.user32.DefWindowProcW(h, msg, wparam, lparam)
+py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_given, py::handle wparam,
+                            py::handle lparam) {
+  py::handle self = scope.get(EnableDropScope::self);
+  py::object msg = py::reinterpret_borrow<py::object>(msg_given);
+  py::object handled = guarded([&]() -> py::object {
+    if (msg.equal(self.attr(N.WM_DROPFILES))) {
+      self.attr(N._handle_drop)(h, wparam);
+      return constant(N.zero);
+    }
+    if (msg.equal(self.attr(N.WM_SYSCOMMAND))) {
+      py::object command = py::int_(py::reinterpret_borrow<py::object>(wparam)) & constant(N.command_mask);
+      if (command.equal(self.attr(N.SC_MINIMIZE))) return constant(N.zero);
+    }
+    if (msg.equal(self.attr(N.WM_WINDOWPOSCHANGING)) && !self.attr(N._allow_zorder).contains(h)) {
+      py::object wp = self.attr(N.WINDOWPOS).attr(N.from_address)(lparam);
+      wp.attr(N.flags) = wp.attr(N.flags) | self.attr(N.SWP_NOZORDER);
+    }
+    return py::none();
+  }, [] { return py::none(); });
+  if (!handled.is_none()) return handled;
+  py::object old = self.attr(N._subclassed).attr(N.get)(h, N.no_procedure)[N.zero];
+  if (truth(old)) return self.attr(N.user32).attr(N.CallWindowProcW)(old, h, msg, wparam, lparam);
+  return self.attr(N.user32).attr(N.DefWindowProcW)(h, msg, wparam, lparam);
+}
+
+// def _handle_drop(self, hwnd, hdrop):
+//     try:
+//         try:
+//             paths = drop_list_paths(self.shell32.DragQueryFileW, ctypes.create_unicode_buffer, hdrop)
+//         finally:
+//             self.shell32.DragFinish(hdrop)
+//         fence_id = self._hwnd_fence.get(hwnd)
+//         if paths and fence_id and self._drop_cb:
+//             self._drop_cb(fence_id, paths)
+//     except Exception:
+//         pass
+py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop) {
+  guarded([&] {
+    // The drop handle is released on every way out, not only after a complete read.
+    py::list paths = zeviz::with_cleanup(
+        [&] {
+          return zeviz::drop_list_paths(self.attr(N.shell32).attr(N.DragQueryFileW),
+                                        M.global(N.ctypes).attr(N.create_unicode_buffer), hdrop);
+        },
+        [&] { self.attr(N.shell32).attr(N.DragFinish)(hdrop); });
+    py::object fence_id = self.attr(N._hwnd_fence).attr(N.get)(hwnd);
+    if (truth(paths) && truth(fence_id) && truth(self.attr(N._drop_cb))) {
+      self.attr(N._drop_cb)(fence_id, paths);
+    }
+  }, [] {});
+  return py::none();
+}
+
+// def release(self, hwnd):
+//     info = self._subclassed.pop(hwnd, None)
+//     self._hwnd_fence.pop(hwnd, None)
+//     self._parented.pop(hwnd, None)
+//     self._input_attached.pop(hwnd, None)
+//     self._allow_zorder.discard(hwnd)
+//     if info is None: return None
+//     old_ptr, cb = info
+//     self._graveyard.append(cb)
+//     del self._graveyard[:-64]
+//     try:
+//         if old_ptr and self.user32.IsWindow(hwnd):
+//             self._set_long(hwnd, self.GWLP_WNDPROC, self.LONG_PTR(old_ptr))
+//     except Exception:
+//         pass
+py::object release(py::handle self, py::handle hwnd) {
+  py::object info = self.attr(N._subclassed).attr(N.pop)(hwnd, py::none());
+  for (const zeviz::Name* record : {&N._hwnd_fence, &N._parented, &N._input_attached}) {
+    self.attr(*record).attr(N.pop)(hwnd, py::none());
+  }
+  self.attr(N._allow_zorder).attr(N.discard)(hwnd);
+  if (info.is_none()) return py::none();
+  if (py::len(info) != 2) throw py::value_error("cannot unpack the recorded procedure pair");
+  py::object old_ptr = info[N.zero], cb = info[N.one];
+  py::object graveyard = self.attr(N._graveyard);
+  graveyard.attr(N.append)(cb);
+  if (PyObject_DelItem(graveyard.ptr(), N.all_but_newest_64.ptr()) < 0) throw py::error_already_set();
+  guarded([&] {
+    if (truth(old_ptr) && truth(self.attr(N.user32).attr(N.IsWindow)(hwnd))) {
+      self.attr(N._set_long)(hwnd, self.attr(N.GWLP_WNDPROC), self.attr(N.LONG_PTR)(old_ptr));
+    }
+  }, [] {});
+  return py::none();
+}
+
+}  // namespace paddock

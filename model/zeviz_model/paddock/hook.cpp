@@ -1,0 +1,165 @@
+// The application's callables, and the background thread whose low-level mouse hook reports wheel
+// turns over fences and button presses with the fence under the pointer.
+#include "paddock.h"
+
+namespace paddock {
+
+using zeviz::guarded;
+using zeviz::truth;
+
+namespace {
+
+py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
+
+// The high 16 bits of a wheel event's mouseData, as the signed wheel amount.
+py::object wheel_amount(py::handle mouse_data) {
+  const auto high = static_cast<std::uint16_t>((mouse_data.cast<unsigned long long>() >> 16) & 0xFFFF);
+  return py::int_(static_cast<std::int16_t>(high));
+}
+
+}  // namespace
+
+// def set_drop_callback(self, cb): self._drop_cb = cb
+py::object set_drop_callback(py::handle self, py::handle cb) {
+  self.attr(N._drop_cb) = cb;
+  return py::none();
+}
+
+// def set_wheel_callback(self, cb): self._wheel_cb = cb
+py::object set_wheel_callback(py::handle self, py::handle cb) {
+  self.attr(N._wheel_cb) = cb;
+  return py::none();
+}
+
+// def set_click_callback(self, cb): self._click_cb = cb
+py::object set_click_callback(py::handle self, py::handle cb) {
+  self.attr(N._click_cb) = cb;
+  return py::none();
+}
+
+// def install_wheel_scroll(self):
+//     if self._wheel_started: return None
+//     self._wheel_started = True
+//     threading.Thread(target=self._wheel_thread, daemon=True).start()
+py::object install_wheel_scroll(py::handle self) {
+  if (truth(self.attr(N._wheel_started))) return py::none();
+  self.attr(N._wheel_started) = py::bool_(true);
+  py::object thread = M.global(N.threading).attr(N.Thread)(
+      py::arg("target") = self.attr(N._wheel_thread), py::arg("daemon") = true);
+  thread.attr(N.start)();
+  return py::none();
+}
+
+// def _hook(self):
+//     try:
+//         if self._wheel_hook: self.user32.UnhookWindowsHookEx(self._wheel_hook)
+//     except Exception:
+//         pass
+//     self._wheel_hook = self.user32.SetWindowsHookExW(self.WH_MOUSE_LL, self._wheel_proc, None, 0)
+//     self.hook_installed_at = time.time()
+py::object hook(py::handle self) {
+  guarded([&] {
+    if (truth(self.attr(N._wheel_hook))) {
+      self.attr(N.user32).attr(N.UnhookWindowsHookEx)(self.attr(N._wheel_hook));
+    }
+  }, [] {});
+  self.attr(N._wheel_hook) = self.attr(N.user32).attr(N.SetWindowsHookExW)(
+      self.attr(N.WH_MOUSE_LL), self.attr(N._wheel_proc), py::none(), N.zero);
+  self.attr(N.hook_installed_at) = M.global(N.time).attr(N.time)();
+  return py::none();
+}
+
+// def _wheel_thread(self):
+//     try:
+//         self._wheel_proc = self.HOOKPROC(self._ll_mouse)
+//         self._hook()
+//         self.user32.SetTimer(None, 0, self.HOOK_REFRESH_MS, None)
+//         msg = wintypes.MSG()
+//         while self.user32.GetMessageW(ctypes.byref(msg), None, 0, 0) > 0:
+//             if msg.message == self.WM_TIMER and not msg.hWnd:
+//                 try: self._hook()
+//                 except Exception: pass
+//                 continue
+//             self.user32.TranslateMessage(ctypes.byref(msg))
+//             self.user32.DispatchMessageW(ctypes.byref(msg))
+//     except Exception:
+//         pass
+py::object wheel_thread(py::handle self) {
+  guarded([&] {
+    self.attr(N._wheel_proc) = self.attr(N.HOOKPROC)(self.attr(N._ll_mouse));
+    self.attr(N._hook)();
+    self.attr(N.user32).attr(N.SetTimer)(py::none(), N.zero, self.attr(N.HOOK_REFRESH_MS), py::none());
+    py::object msg = M.global(N.wintypes).attr(N.MSG)();
+    auto message_ref = [&] { return M.global(N.ctypes).attr(N.byref)(msg); };
+    while (self.attr(N.user32).attr(N.GetMessageW)(message_ref(), py::none(), N.zero, N.zero) >
+           constant(N.zero)) {
+      if (msg.attr(N.message).equal(self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
+        guarded([&] { self.attr(N._hook)(); }, [] {});
+        continue;
+      }
+      self.attr(N.user32).attr(N.TranslateMessage)(message_ref());
+      self.attr(N.user32).attr(N.DispatchMessageW)(message_ref());
+    }
+  }, [] {});
+  return py::none();
+}
+
+// def _fence_at(self, pt):
+//     cur = self.user32.WindowFromPoint(pt)
+//     for _ in range(8):
+//         if not cur: return None
+//         if cur in self._hwnd_fence: return self._hwnd_fence[cur]
+//         cur = self.user32.GetAncestor(cur, self.GA_PARENT)
+//     return None
+py::object fence_at(py::handle self, py::handle pt) {
+  py::object cur = self.attr(N.user32).attr(N.WindowFromPoint)(pt);
+  for (py::handle _ : N.range(N.eight)) {
+    (void)_;
+    if (!truth(cur)) return py::none();
+    py::object fences = self.attr(N._hwnd_fence);
+    if (fences.contains(cur)) return fences[cur];
+    cur = self.attr(N.user32).attr(N.GetAncestor)(cur, self.attr(N.GA_PARENT));
+  }
+  return py::none();
+}
+
+// def _ll_mouse(self, nCode, wParam, lParam):
+//     try:
+//         if nCode == 0 and wParam == self.WM_MOUSEWHEEL and self._hwnd_fence:
+//             ms = self.MSLLHOOKSTRUCT.from_address(lParam)
+//             fid = self._fence_at(ms.pt)
+//             if fid is not None:
+//                 if self._wheel_cb:
+//                     self._wheel_cb(fid, <ms.mouseData's high 16 bits as a signed 16-bit number>)
+//                 return 1
+//         elif nCode == 0 and self._click_cb and (wParam == self.WM_LBUTTONDOWN or
+//                                                 wParam == self.WM_RBUTTONDOWN):
+//             ms = self.MSLLHOOKSTRUCT.from_address(lParam)
+//             self._click_cb(self._fence_at(ms.pt))
+//     except Exception:
+//         pass
+//     return self.user32.CallNextHookEx(None, nCode, wParam, lParam)
+py::object ll_mouse(py::handle self, py::handle nCode, py::handle wParam, py::handle lParam) {
+  py::object code = py::reinterpret_borrow<py::object>(nCode);
+  py::object message = py::reinterpret_borrow<py::object>(wParam);
+  py::object swallowed = guarded([&]() -> py::object {
+    if (code.equal(constant(N.zero)) && message.equal(self.attr(N.WM_MOUSEWHEEL)) &&
+        truth(self.attr(N._hwnd_fence))) {
+      py::object ms = self.attr(N.MSLLHOOKSTRUCT).attr(N.from_address)(lParam);
+      py::object fid = self.attr(N._fence_at)(ms.attr(N.pt));
+      if (!fid.is_none()) {
+        if (truth(self.attr(N._wheel_cb))) self.attr(N._wheel_cb)(fid, wheel_amount(ms.attr(N.mouseData)));
+        return constant(N.one);
+      }
+    } else if (code.equal(constant(N.zero)) && truth(self.attr(N._click_cb)) &&
+               (message.equal(self.attr(N.WM_LBUTTONDOWN)) || message.equal(self.attr(N.WM_RBUTTONDOWN)))) {
+      py::object ms = self.attr(N.MSLLHOOKSTRUCT).attr(N.from_address)(lParam);
+      self.attr(N._click_cb)(self.attr(N._fence_at)(ms.attr(N.pt)));
+    }
+    return py::none();
+  }, [] { return py::none(); });
+  if (!swallowed.is_none()) return swallowed;
+  return self.attr(N.user32).attr(N.CallNextHookEx)(py::none(), nCode, wParam, lParam);
+}
+
+}  // namespace paddock

@@ -1,0 +1,221 @@
+# A fence's window procedure (drops, minimising refused, z-order kept) and forgetting a window.
+import ctypes
+from ctypes import wintypes
+
+import pytest
+
+from support import native_entries
+
+WM_DROPFILES, WM_SYSCOMMAND, WM_WINDOWPOSCHANGING = 0x233, 0x112, 0x46
+SC_MINIMIZE, SC_MAXIMIZE, SC_CLOSE = 0xF020, 0xF030, 0xF060
+SWP_NOZORDER = 4
+WM_USER = 0x400
+
+
+class Recorder:
+    """A window's own procedure, which notes every message that reaches it."""
+
+    def __init__(self):
+        self.seen = []
+
+    def __call__(self, hwnd, msg, wparam, lparam):
+        flags = None
+        if msg == WM_WINDOWPOSCHANGING:
+            flags = ctypes.c_uint32.from_address(lparam + 32).value
+        self.seen.append((msg, wparam, flags))
+        return 0
+
+    def messages(self):
+        return [m for m, _, _ in self.seen]
+
+
+@pytest.fixture
+def recorder():
+    return Recorder()
+
+
+@pytest.fixture
+def fence_window(desktop, recorder, shell):
+    return desktop.create_window("FenceClass", "", parent=shell.progman, rect=(0, 0, 200, 200),
+                                 visible=True, proc=recorder)
+
+
+def send(fence, desktop, hwnd, msg, wparam=0, lparam=0):
+    """What SendMessageW does on the window's own thread: call its current procedure."""
+    return fence.user32.CallWindowProcW(desktop.window(hwnd).proc, hwnd, msg, wparam, lparam)
+
+
+def pump_one(fence):
+    msg = wintypes.MSG()
+    assert fence.user32.GetMessageW(ctypes.byref(msg), None, 0, 0) > 0
+    fence.user32.DispatchMessageW(ctypes.byref(msg))
+
+
+def test_enable_drop_subclasses_once_and_registers_the_latest_id(desktop, fence, fence_window):
+    original = desktop.window(fence_window).proc
+    assert fence.enable_drop(0, "a") is False and fence._hwnd_fence == {}
+    assert fence.enable_drop(fence_window, "a") is True
+    installed = desktop.window(fence_window).proc
+    old_ptr, thunk = fence._subclassed[fence_window]
+    assert old_ptr == original and installed == ctypes.cast(thunk, ctypes.c_void_p).value
+    assert fence.enable_drop(fence_window, "b") is True
+    assert desktop.window(fence_window).proc == installed
+    assert fence._subclassed[fence_window][1] is thunk and fence._hwnd_fence == {fence_window: "b"}
+    with pytest.raises(TypeError) as info:
+        fence.enable_drop([1], "c")
+    assert [n for _, n in native_entries(info.value)] == ["model.zeviz_model.paddock.FenceNative.enable_drop"]
+
+
+def test_enable_drop_registers_the_id_even_when_subclassing_fails(fence):
+    assert fence.enable_drop(1.5, "x") is False  # no handle: DragAcceptFiles refuses the value
+    assert fence._hwnd_fence == {1.5: "x"} and fence._subclassed == {}
+
+
+@pytest.mark.parametrize("command, refused", [
+    (SC_MINIMIZE, True), (SC_MINIMIZE | 0x2, True), (SC_MINIMIZE | 0xF, True),
+    (SC_MAXIMIZE, False), (SC_CLOSE, False),
+])
+def test_minimising_is_refused(desktop, fence, fence_window, recorder, command, refused):
+    fence.enable_drop(fence_window, "f")
+    assert send(fence, desktop, fence_window, WM_SYSCOMMAND, command) == 0
+    assert ((WM_SYSCOMMAND, command, None) in recorder.seen) is not refused
+
+
+def test_the_zorder_is_kept_unless_the_module_moves_the_window(desktop, fence, fence_window, recorder, shell):
+    other = desktop.create_window("Other", "", parent=shell.progman, visible=True)
+    fence.enable_drop(fence_window, "f")
+    recorder.seen.clear()
+    fence.user32.SetWindowPos(fence_window, 0, 5, 6, 0, 0, 1)  # move to the top, and to (5, 6)
+    assert recorder.seen[0] == (WM_WINDOWPOSCHANGING, 0, 1 | SWP_NOZORDER)
+    assert desktop.z_order(shell.progman).index(other) < desktop.z_order(shell.progman).index(fence_window)
+    assert desktop.window(fence_window).rect[:2] == (5, 6)  # the move itself went through
+    recorder.seen.clear()
+    assert fence.raise_in_parent(fence_window) is True
+    assert recorder.seen[0] == (WM_WINDOWPOSCHANGING, 0, 0x13)
+    assert desktop.z_order(shell.progman)[0] == fence_window
+
+
+def test_a_drop_reaches_the_callable_after_the_handle_is_released(desktop, fence, fence_window):
+    calls = []
+    fence.set_drop_callback(lambda fid, paths: calls.append((fid, paths, desktop.drops())))
+    fence.enable_drop(fence_window, "fence-7")
+    hdrop = desktop.drop_files(fence_window, ["C:\\a.txt", "C:\\dir\\b é.txt"])
+    assert hdrop and desktop.drops() == [hdrop]
+    pump_one(fence)
+    assert calls == [("fence-7", ["C:\\a.txt", "C:\\dir\\b é.txt"], [])]
+    order = [name for name, _ in desktop.calls() if name in ("DragQueryFileW", "DragFinish")]
+    assert order == ["DragQueryFileW"] * 3 + ["DragFinish"]
+
+
+@pytest.mark.parametrize("fence_id, callable_set", [(0, True), ("", True), ("f", False)])
+def test_a_drop_without_receiver_still_releases_the_handle(desktop, fence, fence_window, fence_id, callable_set):
+    calls = []
+    if callable_set:
+        fence.set_drop_callback(lambda *args: calls.append(args))
+    fence.enable_drop(fence_window, fence_id)
+    desktop.drop_files(fence_window, ["C:\\a.txt"])
+    pump_one(fence)
+    assert calls == [] and desktop.drops() == []
+
+
+class FakeDrop:
+    """A drop handle's reader that reports `names`, some of them empty, or fails part-way."""
+
+    def __init__(self, real, names, fail_at=None):
+        self.real, self.names, self.fail_at, self.finished = real, names, fail_at, []
+
+    def __getattr__(self, name):
+        return getattr(self.real, name)
+
+    def DragQueryFileW(self, hdrop, index, buf, size):
+        if index == 0xFFFFFFFF:
+            return len(self.names)
+        if index == self.fail_at:
+            raise OSError("read failed")
+        buf.value = self.names[index][:size - 1]
+        return len(buf.value)
+
+    def DragFinish(self, hdrop):
+        self.finished.append(hdrop)
+
+
+def test_empty_names_are_skipped_and_long_ones_cut(fence):
+    fake = fence.shell32 = FakeDrop(fence.shell32, ["C:\\one", "", "C:\\" + "x" * 5000])
+    calls = []
+    fence.set_drop_callback(lambda fid, paths: calls.append(paths))
+    fence._hwnd_fence[10] = "f"
+    assert fence._handle_drop(10, 77) is None
+    assert calls == [["C:\\one", ("C:\\" + "x" * 5000)[:4095]]] and fake.finished == [77]
+
+
+def test_a_failed_read_releases_the_handle_and_calls_nothing(fence):
+    fake = fence.shell32 = FakeDrop(fence.shell32, ["C:\\one", "C:\\two"], fail_at=1)
+    calls = []
+    fence.set_drop_callback(lambda *args: calls.append(args))
+    fence._hwnd_fence[10] = "f"
+    assert fence._handle_drop(10, 77) is None
+    assert calls == [] and fake.finished == [77]
+
+
+def test_a_raising_drop_callable_is_dropped(fence):
+    fence.shell32 = FakeDrop(fence.shell32, ["C:\\one"])
+    fence._hwnd_fence[10] = "f"
+    fence.set_drop_callback(lambda *args: 1 / 0)
+    assert fence._handle_drop(10, 77) is None
+
+
+def test_release_restores_the_previous_procedure(desktop, fence, fence_window, recorder):
+    original = desktop.window(fence_window).proc
+    fence.enable_drop(fence_window, "f")
+    fence._parented[fence_window] = 1
+    fence._input_attached[fence_window] = {2}
+    thunk = fence._subclassed[fence_window][1]
+    assert fence.release(fence_window) is None
+    assert desktop.window(fence_window).proc == original
+    assert fence._graveyard == [thunk]
+    for record in (fence._subclassed, fence._hwnd_fence, fence._parented, fence._input_attached):
+        assert fence_window not in record
+    recorder.seen.clear()
+    assert send(fence, desktop, fence_window, WM_SYSCOMMAND, SC_MINIMIZE) == 0
+    assert recorder.messages() == [WM_SYSCOMMAND]  # minimising reaches the window again
+
+
+def test_release_of_a_window_never_subclassed_touches_only_the_records(desktop, fence, fence_window):
+    fence._parented[fence_window] = 1
+    fence._allow_zorder.add(fence_window)
+    desktop.clear_calls()
+    assert fence.release(fence_window) is None
+    assert fence._parented == {} and fence._allow_zorder == set() and fence._graveyard == []
+    assert desktop.calls() == []
+
+
+def test_release_of_a_destroyed_window_keeps_its_thunk_and_writes_nothing(desktop, fence, fence_window):
+    fence.enable_drop(fence_window, "f")
+    thunk = fence._subclassed[fence_window][1]
+    desktop.destroy_window(fence_window)
+    desktop.clear_calls()
+    fence.release(fence_window)
+    assert fence._graveyard == [thunk]
+    assert [name for name, _ in desktop.calls()] == ["IsWindow"]
+
+
+def test_the_graveyard_keeps_the_64_newest_thunks(desktop, fence):
+    thunks = []
+    for _ in range(65):
+        hwnd = desktop.create_window("FenceClass", "")
+        fence.enable_drop(hwnd, "f")
+        thunks.append(fence._subclassed[hwnd][1])
+        fence.release(hwnd)
+    assert len(fence._graveyard) == 64
+    assert all(a is b for a, b in zip(fence._graveyard, thunks[1:]))
+
+
+def test_a_retired_thunk_passes_messages_to_the_default_procedure(desktop, fence, fence_window, recorder):
+    fence.enable_drop(fence_window, "f")
+    fence.release(fence_window)
+    retired = fence._graveyard[-1]
+    recorder.seen.clear()
+    desktop.clear_calls()
+    retired(fence_window, WM_USER, 1, 2)
+    assert recorder.seen == []
+    assert desktop.calls() == [("DefWindowProcW", (fence_window, WM_USER, 1, 2))]

@@ -11,8 +11,8 @@ import pytest
 import winsim
 
 NATIVE = Path(winsim.__file__).resolve().parents[2] / "native"
-LIBRARIES = ["user32", "shell32", "gdi32"]
-RETURNS_VOID = {"DragAcceptFiles", "DragFinish"}
+LIBRARIES = ["user32", "shell32", "gdi32", "ole32"]
+RETURNS_VOID = {"DragAcceptFiles", "DragFinish", "CoTaskMemFree"}
 
 
 def export_list(library):

@@ -249,3 +249,23 @@ size_t winsim_drops(char* buf, size_t cap) {
   for (const auto& [h, block] : desktop().drops) s += std::to_string(h) + ", ";
   return copy_out(s + "]", buf, cap);
 }
+
+int winsim_set_known_folder(const uint8_t* id, const wchar_t* path, int32_t status) {
+  if (!id || (status == 0 && !path)) return 0;
+  GuidBytes key;
+  std::copy(id, id + key.size(), key.begin());
+  Lock lock(state_mutex());
+  KnownFolder& folder = desktop().known_folders[key];
+  folder.has_path = path != nullptr;
+  folder.path = path ? path : L"";
+  folder.status = status;
+  return 1;
+}
+
+void winsim_forget_known_folder(const uint8_t* id) {
+  if (!id) return;
+  GuidBytes key;
+  std::copy(id, id + key.size(), key.begin());
+  Lock lock(state_mutex());
+  desktop().known_folders.erase(key);
+}

@@ -65,6 +65,7 @@ void reset_desktop() {
   d.hook_chain.clear();
   d.hook_timeout_ms = 1000;
   d.drops.clear();
+  d.known_folders.clear();
   fill_roots(d);
 }
 

@@ -1,7 +1,9 @@
 // Process-wide bookkeeping of the stand-in: the per-thread last error, the call log, the list of
-// calls into behaviour not written yet, and which library exports (and hides) which function.
+// calls into behaviour not written yet and of the caller's faults, which library exports (and
+// hides) which function, and the task allocator's blocks.
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -26,6 +28,9 @@ thread_local ThreadError t_last_error;
 struct Registry {
   std::vector<std::string> calls;
   std::vector<std::string> unimplemented;
+  std::vector<std::string> faults;
+  std::map<void*, size_t> task_blocks;  // live block -> size
+  std::set<void*> task_freed;           // freed and not handed out again
   std::map<std::string, std::set<std::string>> exports;  // library -> names
   std::set<std::pair<std::string, std::string>> hidden;
 };
@@ -92,6 +97,38 @@ void record_unimplemented(const char* what) {
   set_last_error(win::ERROR_CALL_NOT_IMPLEMENTED);
 }
 
+void record_fault(std::string what) {
+  Lock lock(state_mutex());
+  registry().faults.push_back(std::move(what));
+}
+
+void* task_alloc(size_t bytes) {
+  void* block = std::malloc(bytes ? bytes : 1);
+  if (!block) return nullptr;
+  Lock lock(state_mutex());
+  registry().task_blocks[block] = bytes;
+  registry().task_freed.erase(block);
+  return block;
+}
+
+TaskFree task_free(void* block) {
+  Lock lock(state_mutex());
+  auto& r = registry();
+  auto it = r.task_blocks.find(block);
+  if (it == r.task_blocks.end()) return r.task_freed.count(block) ? TaskFree::freed_before : TaskFree::foreign;
+  r.task_blocks.erase(it);
+  r.task_freed.insert(block);
+  std::free(block);
+  return TaskFree::freed;
+}
+
+std::string guid_text(const GUID& g) {
+  char text[40];
+  snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+           g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+  return text;
+}
+
 void register_library(const char* library, const char* const* exports, size_t count) {
   Lock lock(state_mutex());
   auto& names = registry().exports[lower(library)];
@@ -127,7 +164,12 @@ void reset_state() {
   auto& r = registry();
   r.calls.clear();
   r.unimplemented.clear();
+  r.faults.clear();
   r.hidden.clear();
+  // Blocks a caller leaked before the reset go with it; a later free of one counts as foreign.
+  for (auto& [block, size] : r.task_blocks) std::free(block);
+  r.task_blocks.clear();
+  r.task_freed.clear();
   ++g_reset_generation;
 }
 
@@ -188,4 +230,33 @@ size_t winsim_unimplemented(char* buf, size_t cap) {
 void winsim_clear_unimplemented(void) {
   Lock lock(state_mutex());
   registry().unimplemented.clear();
+}
+
+size_t winsim_faults(char* buf, size_t cap) {
+  std::string text = "[";
+  {
+    Lock lock(state_mutex());
+    for (const auto& fault : registry().faults) {
+      append_py_string(text, fault);
+      text += ", ";
+    }
+  }
+  text += "]";
+  return copy_out(text, buf, cap);
+}
+
+void winsim_clear_faults(void) {
+  Lock lock(state_mutex());
+  registry().faults.clear();
+}
+
+size_t winsim_task_blocks(char* buf, size_t cap) {
+  std::string text = "[";
+  {
+    Lock lock(state_mutex());
+    for (const auto& [block, size] : registry().task_blocks)
+      text += "(" + std::to_string(reinterpret_cast<uintptr_t>(block)) + ", " + std::to_string(size) + "), ";
+  }
+  text += "]";
+  return copy_out(text, buf, cap);
 }

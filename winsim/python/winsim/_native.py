@@ -4,7 +4,7 @@ import ctypes
 import os
 from pathlib import Path
 
-LIBRARIES = ("user32", "shell32", "gdi32")
+LIBRARIES = ("user32", "shell32", "gdi32", "ole32")
 
 
 def libdir():
@@ -39,6 +39,8 @@ def core():
         "winsim_clear_calls": (None, []),
         "winsim_unimplemented": (c_size_t, [c_char_p, c_size_t]),
         "winsim_clear_unimplemented": (None, []),
+        "winsim_faults": (c_size_t, [c_char_p, c_size_t]),
+        "winsim_clear_faults": (None, []),
     }
     for name, (restype, argtypes) in protos.items():
         fn = getattr(lib, name)

@@ -1,10 +1,11 @@
 """winsim.Desktop: the test's handle on the stand-in desktop: windows, cursor, DPI, regions,
-hidden exports and the call log."""
+known folders, task memory, hidden exports and the call log."""
 
 import ast
 import ctypes
 import os
 import threading
+import uuid
 from types import SimpleNamespace
 
 from . import _native, shim
@@ -44,6 +45,9 @@ _PROTOS = {
     "winsim_post_thread_message": (_int, [_u32, _u32, ctypes.c_uint64, ctypes.c_int64]),
     "winsim_drop_files": (_u32, [_u32, ctypes.c_void_p, ctypes.c_size_t, _i32, _i32, _int]),
     "winsim_drops": (ctypes.c_size_t, _TEXT),
+    "winsim_set_known_folder": (_int, [ctypes.c_char_p, _wstr, _i32]),
+    "winsim_forget_known_folder": (None, [ctypes.c_char_p]),
+    "winsim_task_blocks": (ctypes.c_size_t, _TEXT),
 }
 
 
@@ -54,6 +58,12 @@ def _handle(h):
     if not isinstance(h, int):
         h = h.value or 0  # a ctypes handle object
     return h & 0xFFFFFFFF
+
+
+def _signed32(value):
+    """An HRESULT given as 0x8007_0057 or as -2147024809, as the signed 32-bit number."""
+    value &= 0xFFFFFFFF
+    return value - (1 << 32) if value & 0x80000000 else value
 
 
 class Desktop:
@@ -89,6 +99,14 @@ class Desktop:
 
     def clear_unimplemented(self):
         self._core.winsim_clear_unimplemented()
+
+    def faults(self):
+        """Misuses by the caller that winsim recorded instead of acting on (a block freed twice,
+        a pointer winsim never handed out), since the last reset."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_faults))
+
+    def clear_faults(self):
+        self._core.winsim_clear_faults()
 
     # Windows.
 
@@ -212,6 +230,26 @@ class Desktop:
     def drops(self):
         """HDROPs made by drop_files and not yet freed by DragFinish."""
         return ast.literal_eval(_native.read_text(self._core.winsim_drops))
+
+    # Known folders and task memory.
+
+    def set_known_folder(self, folder_id, path, *, status=0):
+        """SHGetKnownFolderPath of `folder_id` (identifier text) answers `status` (an HRESULT),
+        handing the caller a buffer holding `path` unless path is None. A fresh desktop knows no
+        folder: every identifier gives E_INVALIDARG until set."""
+        if status == 0 and path is None:
+            raise ValueError("a known folder that resolves needs a path")
+        key = uuid.UUID(folder_id).bytes_le
+        self._core.winsim_set_known_folder(key, path, _signed32(status))
+
+    def forget_known_folder(self, folder_id):
+        """Makes `folder_id` unknown again (E_INVALIDARG)."""
+        self._core.winsim_forget_known_folder(uuid.UUID(folder_id).bytes_le)
+
+    def task_blocks(self):
+        """[(address, bytes), ...]: task-allocator blocks handed out (by SHGetKnownFolderPath)
+        and not yet freed by CoTaskMemFree."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_task_blocks))
 
 
 _desktop = None

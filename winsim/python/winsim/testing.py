@@ -1,5 +1,5 @@
 """pytest fixtures over the stand-in desktop: a fresh desktop per test, and a test that reached
-behaviour winsim has not written yet fails."""
+behaviour winsim has not written yet, or misused the system (a double free), fails."""
 
 import pytest
 
@@ -12,8 +12,11 @@ def fresh_desktop():
     d.reset()
     yield d
     missing = d.unimplemented()
+    faults = d.faults()
     if missing:
         pytest.fail(f"the test called behaviour winsim has not written yet: {missing}", pytrace=False)
+    if faults:
+        pytest.fail(f"the test misused the system: {faults}", pytrace=False)
 
 
 @pytest.fixture

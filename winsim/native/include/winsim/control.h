@@ -21,6 +21,11 @@ WINSIM_CONTROL size_t winsim_calls(char* buf, size_t cap);
 WINSIM_CONTROL void winsim_clear_calls(void);
 WINSIM_CONTROL size_t winsim_unimplemented(char* buf, size_t cap);
 WINSIM_CONTROL void winsim_clear_unimplemented(void);
+// Faults of the caller that winsim recorded instead of acting on (a double free, a foreign pointer).
+WINSIM_CONTROL size_t winsim_faults(char* buf, size_t cap);
+WINSIM_CONTROL void winsim_clear_faults(void);
+// The task allocator's live blocks: [(address, bytes), ...].
+WINSIM_CONTROL size_t winsim_task_blocks(char* buf, size_t cap);
 
 // The desktop. Window handles are passed as their 32-bit value; parent 0 means the desktop and
 // 0xFFFFFFFD (HWND_MESSAGE) the message-only windows. A rectangle is in the parent's client
@@ -61,3 +66,9 @@ WINSIM_CONTROL int winsim_post_thread_message(uint32_t thread_id, uint32_t messa
 WINSIM_CONTROL uint32_t winsim_drop_files(uint32_t hwnd, const uint16_t* names_utf16, size_t units, int32_t x,
                                           int32_t y, int nc);
 WINSIM_CONTROL size_t winsim_drops(char* buf, size_t cap);  // HDROPs not yet freed
+
+// Known folders, by the identifier's 16 bytes (the GUID record's layout). SHGetKnownFolderPath
+// answers `status`, with a buffer holding `path` when path is not NULL (status 0 needs a path);
+// forgetting one makes its identifier unknown (E_INVALIDARG). 0 when status 0 comes without path.
+WINSIM_CONTROL int winsim_set_known_folder(const uint8_t* id, const wchar_t* path, int32_t status);
+WINSIM_CONTROL void winsim_forget_known_folder(const uint8_t* id);

@@ -23,6 +23,15 @@ using Lock = std::unique_lock<std::mutex>;
 WINSIM_CORE_API void record_call(std::string entry);
 WINSIM_CORE_API void record_unimplemented(const char* what);
 WINSIM_CORE_API void register_library(const char* library, const char* const* exports, size_t count);
+// A misuse by the caller that Windows would punish unpredictably (a double free, a foreign
+// pointer): recorded, so that the test fails, instead of acted on.
+WINSIM_CORE_API void record_fault(std::string what);
+
+// The task allocator (CoTaskMemAlloc's heap): blocks that winsim hands to a caller, who frees
+// them with CoTaskMemFree. nullptr when out of memory.
+WINSIM_CORE_API void* task_alloc(size_t bytes);
+enum class TaskFree { freed, freed_before, foreign };
+WINSIM_CORE_API TaskFree task_free(void* block);
 
 // Argument forms for the call log.
 struct Text {
@@ -50,6 +59,15 @@ inline void append_arg(std::string& out, ClassName c) {
     out += std::to_string(v);
   else
     append_arg(out, Text{c.p});
+}
+// An identifier by address, logged as its text "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
+WINSIM_CORE_API std::string guid_text(const GUID& g);
+inline void append_arg(std::string& out, const GUID* g) {
+  if (!g) {
+    out += "None";
+    return;
+  }
+  out += "'" + guid_text(*g) + "'";
 }
 inline void append_arg(std::string& out, POINT pt) {
   out += "(" + std::to_string(pt.x) + ", " + std::to_string(pt.y) + ")";

@@ -3,6 +3,7 @@
 // procedures go through send_message(), which must be called with the lock released.
 #pragma once
 
+#include <array>
 #include <condition_variable>
 #include <deque>
 #include <map>
@@ -68,6 +69,14 @@ struct Queue {
   std::condition_variable wake;
 };
 
+struct KnownFolder {
+  bool has_path = false;
+  std::wstring path;
+  HRESULT status = 0;
+};
+
+using GuidBytes = std::array<uint8_t, 16>;
+
 struct Desktop {
   std::map<Handle, Window> windows;
   std::map<Handle, Region> regions;
@@ -82,6 +91,7 @@ struct Desktop {
   std::vector<Handle> hook_chain;  // WH_MOUSE_LL, newest first
   unsigned hook_timeout_ms = 1000;
   std::map<Handle, std::vector<uint8_t>> drops;  // HDROP -> DROPFILES block (UTF-16 names)
+  std::map<GuidBytes, KnownFolder> known_folders;
   DWORD tick = 0;
 };
 

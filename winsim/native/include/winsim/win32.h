@@ -23,6 +23,8 @@ using WCHAR = wchar_t;
 using LPCWSTR = const wchar_t*;
 using LPWSTR = wchar_t*;
 using LPDWORD = DWORD*;
+using HRESULT = int32_t;
+using PWSTR = wchar_t*;
 
 // Distinct handle types, so that the call log can tell a handle (logged signed, as Windows
 // sign-extends them) from a plain address.
@@ -85,7 +87,16 @@ struct DROPFILES {
 
 static_assert(sizeof(POINT) == 8 && sizeof(RECT) == 16 && sizeof(MSG) == 48, "x64 layout");
 static_assert(sizeof(WINDOWPOS) == 40 && sizeof(MSLLHOOKSTRUCT) == 32, "x64 layout");
+// The 16-byte identifier: Data1 to Data3 little-endian numbers, Data4 the last eight bytes as written.
+struct GUID {
+  DWORD Data1;
+  WORD Data2;
+  WORD Data3;
+  uint8_t Data4[8];
+};
+
 static_assert(sizeof(DROPFILES) == 20, "x64 layout");
+static_assert(sizeof(GUID) == 16, "x64 layout");
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using WNDENUMPROC = BOOL (*)(HWND, LPARAM);
@@ -120,6 +131,13 @@ constexpr DWORD ERROR_HOOK_NEEDS_HMOD = 1428;
 constexpr DWORD ERROR_INVALID_HOOK_FILTER = 1426;
 constexpr DWORD ERROR_INVALID_THREAD_ID = 1444;
 constexpr DWORD ERROR_NOT_ENOUGH_QUOTA = 1816;
+
+// HRESULTs.
+constexpr HRESULT S_OK = 0;
+constexpr HRESULT E_NOTIMPL = static_cast<HRESULT>(0x80004001u);
+constexpr HRESULT E_FAIL = static_cast<HRESULT>(0x80004005u);
+constexpr HRESULT E_OUTOFMEMORY = static_cast<HRESULT>(0x8007000Eu);
+constexpr HRESULT E_INVALIDARG = static_cast<HRESULT>(0x80070057u);
 
 // Window styles.
 constexpr DWORD WS_POPUP = 0x80000000u;

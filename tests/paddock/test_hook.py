@@ -28,6 +28,7 @@ def hooked(desktop, fence):
     fence.install_wheel_scroll()
     wait_for(lambda: desktop.hooks())
     (_, thread_id), = desktop.hooks()
+    wait_for(lambda: desktop.timers(thread_id))  # the thread's last step before its message loop
     yield thread_id
     desktop.post_thread_message(thread_id, WM_QUIT)
     for thread in threading.enumerate():

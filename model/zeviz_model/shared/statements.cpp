@@ -3,6 +3,7 @@
 // functions over a record of shared variables.
 #include "frame.h"
 #include "function_type.h"
+#include "imports.h"
 
 #include <cstring>
 
@@ -58,25 +59,11 @@ void Module::bind_global(const Name& name, py::handle value) {
 }
 
 void Module::import(const Name& module_name) {
-  py::object module = py::reinterpret_steal<py::object>(
-      PyImport_ImportModuleLevelObject(module_name.ptr(), namespace_, nullptr, nullptr, 0));
-  if (!module) throw py::error_already_set();
-  bind_global(module_name, module);
+  bind_global(module_name, import_module(*this, module_name));
 }
 
 void Module::import_from(const Name& package, const Name& name) {
-  py::tuple fromlist = py::make_tuple(name);
-  py::object module = py::reinterpret_steal<py::object>(
-      PyImport_ImportModuleLevelObject(package.ptr(), namespace_, nullptr, fromlist.ptr(), 0));
-  if (!module) throw py::error_already_set();
-  PyObject* value = PyObject_GetAttr(module.ptr(), name.ptr());
-  if (!value) {
-    if (!PyErr_ExceptionMatches(PyExc_AttributeError)) throw py::error_already_set();
-    PyErr_Clear();
-    PyErr_Format(PyExc_ImportError, "cannot import name %R", name.ptr());
-    throw py::error_already_set();
-  }
-  bind_global(name, py::reinterpret_steal<py::object>(value));
+  bind_global(name, import_name(*this, package, name));
 }
 
 void Module::define_class(const Name& class_name, std::initializer_list<ClassAttribute> attributes) {

@@ -1,0 +1,61 @@
+// Finding a desktop item by name, and by size when one is given, in the listed desktop folders.
+#include "census.h"
+
+namespace census {
+
+using zeviz::truth;
+
+namespace {
+
+py::object os_path() { return M.global(N.os).attr(N.path); }
+
+// `size in (None, "")`
+bool no_size(py::handle size) {
+  for (PyObject* absent : {Py_None, N.empty.ptr()}) {
+    const int same = PyObject_RichCompareBool(size.ptr(), absent, Py_EQ);
+    if (same < 0) throw py::error_already_set();
+    if (same) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// def find(self, name, size=None):
+//     name = os.path.basename(str(name or "").replace("\\", "/"))
+//     if not name.strip(". "):
+//         return None
+//     for d in self.desktop_dirs():
+//         cand = os.path.join(d, name)
+//         if not os.path.exists(cand):
+//             continue
+//         if size in (None, "") or os.path.isdir(cand):
+//             return cand
+//         try:
+//             if os.path.getsize(cand) == int(size):
+//                 return cand
+//         except Exception:
+//             return cand
+//     return None
+//
+// A name made only of dots and blanks ("." and ".." above all) names the folder itself or its
+// parent, never an item in it; Windows also drops trailing dots and blanks from a name.
+py::object find(py::handle self, py::handle name_arg, py::handle size) {
+  py::object name = truth(name_arg) ? py::reinterpret_borrow<py::object>(name_arg) : constant(N.empty);
+  name = owned(PyObject_Str(name.ptr())).attr(N.replace)(N.backslash, N.slash);
+  name = os_path().attr(N.basename)(name);
+  if (!truth(name.attr(N.strip)(N.dots_and_blanks))) return py::none();
+  for (py::handle d : self.attr(N.desktop_dirs)()) {
+    py::object cand = os_path().attr(N.join)(d, name);
+    if (!truth(os_path().attr(N.exists)(cand))) continue;
+    if (no_size(size) || truth(os_path().attr(N.isdir)(cand))) return cand;
+    const bool found = zeviz::guarded([&] {
+      py::object actual = os_path().attr(N.getsize)(cand);
+      return actual.equal(owned(PyNumber_Long(size.ptr())));
+    }, true);
+    if (found) return cand;
+  }
+  return py::none();
+}
+
+}  // namespace census

@@ -1,0 +1,64 @@
+// The shell's known-folder query: the path of a folder named by identifier text, or "".
+#include "census.h"
+#include "guid.h"
+#include "imports.h"
+
+namespace census {
+
+using zeviz::truth;
+
+// def _known_folder(self, guid_text):
+//     try:
+//         import ctypes
+//         from ctypes import wintypes
+//         import uuid
+//         class GUID(ctypes.Structure):
+//             _fields_ = [("Data1", wintypes.DWORD), ("Data2", wintypes.WORD),
+//                         ("Data3", wintypes.WORD), ("Data4", wintypes.BYTE * 8)]
+//         g = GUID()
+//         ctypes.memmove(ctypes.byref(g), uuid.UUID(guid_text).bytes_le, 16)
+//         out = wintypes.LPWSTR()
+//         fn = ctypes.windll.shell32["SHGetKnownFolderPath"]
+//         fn.argtypes = [ctypes.POINTER(GUID), wintypes.DWORD, wintypes.HANDLE,
+//                        ctypes.POINTER(wintypes.LPWSTR)]
+//         try:
+//             hr = fn(ctypes.byref(g), 0, None, ctypes.byref(out))
+//             path = out.value if hr == 0 else None
+//             return path or ""
+//         finally:
+//             if out:
+//                 ctypes.windll.ole32["CoTaskMemFree"](out)
+//     except Exception:
+//         return ""
+//
+// The function is fetched by item, not by attribute, so that each call has a binding of its own:
+// the loader's cached attribute would share its argtypes (and this call's record type) with every
+// other caller. The buffer is freed in a clean-up so that a failure while reading it cannot leak it.
+py::object known_folder(py::handle, py::handle guid_text) {
+  return zeviz::guarded([&]() -> py::object {
+    py::object ctypes = zeviz::import_module(M, N.ctypes);
+    py::object wintypes = zeviz::import_name(M, N.ctypes, N.wintypes);
+    py::object uuid = zeviz::import_module(M, N.uuid);
+    py::object GUID = M.make_class(N.GUID, "CensusTaker._known_folder.<locals>.GUID",
+                                   py::make_tuple(ctypes.attr(N.Structure)),
+                                   [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(wintypes); });
+    py::object g = zeviz::guid_from_text(ctypes, uuid, GUID, guid_text);
+    py::object out = wintypes.attr(N.LPWSTR)();
+    py::object fn = ctypes.attr(N.windll).attr(N.shell32)[N.SHGetKnownFolderPath];
+    py::object pointer = ctypes.attr(N.POINTER);
+    zeviz::declare_args(fn, {pointer(GUID), wintypes.attr(N.DWORD), wintypes.attr(N.HANDLE),
+                             pointer(wintypes.attr(N.LPWSTR))});
+    return zeviz::with_cleanup(
+        [&]() -> py::object {
+          py::object byref = ctypes.attr(N.byref);
+          py::object hr = fn(byref(g), N.zero, py::none(), byref(out));
+          py::object path = hr.equal(N.zero) ? py::object(out.attr(N.value)) : py::object(py::none());
+          return truth(path) ? path : constant(N.empty);
+        },
+        [&] {
+          if (truth(out)) ctypes.attr(N.windll).attr(N.ole32)[N.CoTaskMemFree](out);
+        });
+  }, [] { return constant(N.empty); });
+}
+
+}  // namespace census

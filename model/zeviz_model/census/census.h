@@ -12,7 +12,7 @@ struct Constants : zeviz::ConstantTable {
   // the imported path, file-system and environment functions
   ZEVIZ_NAME(os);
   ZEVIZ_NAME(path);
-  ZEVIZ_NAME(environ);
+  ZEVIZ_TEXT(environ_, "environ");  // mingw's stdlib.h makes `environ` a macro
   ZEVIZ_NAME(get);
   ZEVIZ_NAME(isdir);
   ZEVIZ_NAME(exists);

@@ -31,7 +31,7 @@ py::object init(py::handle self) {
 py::object user_desktop(py::handle self) {
   py::object path = self.attr(N._known_folder)(N.FOLDERID_Desktop);
   if (is_folder(path)) return path;
-  py::object home = M.global(N.os).attr(N.environ).attr(N.get)(N.USERPROFILE);
+  py::object home = M.global(N.os).attr(N.environ_).attr(N.get)(N.USERPROFILE);
   if (!truth(home)) home = os_path().attr(N.expanduser)(N.tilde);
   return os_path().attr(N.join)(home, N.Desktop);
 }
@@ -44,7 +44,7 @@ py::object user_desktop(py::handle self) {
 py::object public_desktop(py::handle self) {
   py::object path = self.attr(N._known_folder)(N.FOLDERID_PublicDesktop);
   if (is_folder(path)) return path;
-  py::object get = M.global(N.os).attr(N.environ).attr(N.get);
+  py::object get = M.global(N.os).attr(N.environ_).attr(N.get);
   py::object profile = owned(PyObject_Call(get.ptr(), N.public_lookup.ptr(), nullptr));
   return os_path().attr(N.join)(profile, N.Desktop);
 }

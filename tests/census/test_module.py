@@ -122,7 +122,7 @@ PY312 = sorted(glob.glob("/root/.pyenv/versions/3.12*/bin/python3.12"))
 PY312_BUILD = BUILD / "py312" / "python"
 
 
-@pytest.mark.skipif(not PY312 or not (PY312_BUILD / "model" / "zeviz_model").glob("census*"),
+@pytest.mark.skipif(not PY312 or not any((PY312_BUILD / "model" / "zeviz_model").glob("census*")),
                     reason="no CPython 3.12 build of census on this machine")
 def test_another_interpreter_version_warns_naming_census():
     result = run_python("""

@@ -2,12 +2,14 @@
 imported as the application would import it, and its FenceNative class is built and shown."""
 import ctypes
 import sys
+import time
 
 import winsim
 
 winsim.install()  # before anything imports ctypes.wintypes
 
 import model.zeviz_model.paddock as paddock  # noqa: E402
+from ctypes import wintypes  # noqa: E402
 
 
 def main():
@@ -57,9 +59,10 @@ def place_a_fence(desktop, fence):
     worker = desktop.create_window("WorkerW", "", rect=(0, 0, 1920, 1080), visible=True)
     defview = desktop.create_window("SHELLDLL_DefView", "", parent=worker, rect=(0, 0, 1920, 1080),
                                     visible=True)
-    hwnd = desktop.create_window("FenceWindow", "Projects", rect=(40, 40, 340, 440),
-                                 exstyle=0x40000, thread_id=4242)
-    desktop.give_thread_queue(4242)
+    hwnd = desktop.create_window("FenceWindow", "Projects", rect=(40, 40, 340, 440), exstyle=0x40000)
+    desktop.give_thread_queue(4242)  # a thread of the application's that owns part of the fence
+    desktop.create_window("FenceList", "", parent=hwnd, rect=(0, 30, 300, 400), visible=True,
+                          thread_id=4242)
     desktop.set_window_dpi(hwnd, 120)
     print(f"  Progman {progman}, icon view {defview} inside window {worker}; fence window {hwnd}")
     print(f"  find_hwnd('Projects') = {fence.find_hwnd('Projects')}")
@@ -78,6 +81,31 @@ def place_a_fence(desktop, fence):
     print(f"  set_corner_radius(hwnd, 320, 400, 10) at {fence.get_dpi(hwnd)} DPI: "
           f"{fence.set_corner_radius(hwnd, 320, 400, 10)}, region {desktop.window(hwnd).region}")
     print(f"  z-order inside the host, top first: {desktop.z_order(worker)}")
+    receive_drops_and_wheel_turns(desktop, fence, hwnd)
+
+
+def receive_drops_and_wheel_turns(desktop, fence, hwnd):
+    """The application's callables, reached from the fence's window procedure and the mouse hook."""
+    fence.set_drop_callback(lambda fid, paths: print(f"  drop callable: fence {fid!r} got {paths}"))
+    fence.set_wheel_callback(lambda fid, amount: print(f"  wheel callable: fence {fid!r}, amount {amount}"))
+    fence.set_click_callback(lambda fid: print(f"  click callable: fence {fid!r}"))
+    print(f"  enable_drop(hwnd, 'projects'): {fence.enable_drop(hwnd, 'projects')}")
+    desktop.drop_files(hwnd, ["C:\\Users\\ada\\notes.txt", "C:\\Users\\ada\\plan.xlsx"])
+    msg = wintypes.MSG()  # the fence window's thread pumps its messages
+    fence.user32.GetMessageW(ctypes.byref(msg), None, 0, 0)
+    fence.user32.DispatchMessageW(ctypes.byref(msg))
+    fence.user32.CallWindowProcW(desktop.window(hwnd).proc, hwnd, 0x112, 0xF020, 0)  # SC_MINIMIZE
+    print(f"  sent SC_MINIMIZE; minimised: {desktop.window(hwnd).minimized}")
+    fence.install_wheel_scroll()
+    deadline = time.monotonic() + 5
+    while not desktop.hooks() and time.monotonic() < deadline:  # the hook thread is starting
+        time.sleep(0.001)
+    left, top, width, height = fence.get_rect(hwnd)
+    swallowed = desktop.inject_mouse(0x20A, left + 10, top + 10, (-120 & 0xFFFF) << 16)
+    print(f"  a wheel turn over the fence was swallowed: {swallowed}")
+    desktop.inject_mouse(0x201, 1800, 1000)
+    print(f"  release(hwnd): {fence.release(hwnd)}, retired procedures kept: {len(fence._graveyard)}")
+
 
 
 if __name__ == "__main__":

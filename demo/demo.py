@@ -8,6 +8,7 @@ import winsim
 
 winsim.install()  # before anything imports ctypes.wintypes
 
+import census_tour  # noqa: E402  (beside this file)
 import model.zeviz_model.paddock as paddock  # noqa: E402
 from ctypes import wintypes  # noqa: E402
 
@@ -49,6 +50,8 @@ def main():
         cls()
     except AttributeError as error:
         print(f"on a system without ShowWindowAsync, no instance: AttributeError: {error}")
+    print()
+    census_tour.show()
     return 0
 
 

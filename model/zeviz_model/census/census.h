@@ -76,13 +76,7 @@ struct Constants : zeviz::ConstantTable {
 
 extern zeviz::Module M;
 
-inline py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
-
-// A new reference from the C API, or the error it set raised.
-inline py::object owned(PyObject* result) {
-  if (!result) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(result);
-}
+using zeviz::owned;
 
 // _known_folder
 py::object known_folder(py::handle self, py::handle guid_text);

@@ -41,7 +41,7 @@ bool no_size(py::handle size) {
 // A name made only of dots and blanks ("." and ".." above all) names the folder itself or its
 // parent, never an item in it; Windows also drops trailing dots and blanks from a name.
 py::object find(py::handle self, py::handle name_arg, py::handle size) {
-  py::object name = truth(name_arg) ? py::reinterpret_borrow<py::object>(name_arg) : constant(N.empty);
+  py::object name = truth(name_arg) ? py::reinterpret_borrow<py::object>(name_arg) : N.empty.object();
   name = owned(PyObject_Str(name.ptr())).attr(N.replace)(N.backslash, N.slash);
   name = os_path().attr(N.basename)(name);
   if (!truth(name.attr(N.strip)(N.dots_and_blanks))) return py::none();

@@ -53,12 +53,12 @@ py::object known_folder(py::handle, py::handle guid_text) {
           py::object byref = ctypes.attr(N.byref);
           py::object hr = fn(byref(g), N.zero, py::none(), byref(out));
           py::object path = hr.equal(N.zero) ? py::object(out.attr(N.value)) : py::object(py::none());
-          return truth(path) ? path : constant(N.empty);
+          return truth(path) ? path : N.empty.object();
         },
         [&] {
           if (truth(out)) ctypes.attr(N.windll).attr(N.ole32)[N.CoTaskMemFree](out);
         });
-  }, [] { return constant(N.empty); });
+  }, [] { return N.empty.object(); });
 }
 
 }  // namespace census

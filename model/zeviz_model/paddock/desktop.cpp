@@ -9,9 +9,6 @@ using zeviz::truth;
 
 namespace {
 
-py::object boolean(bool value) { return py::bool_(value); }
-py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
-
 // self.user32.FindWindowExW(window, None, "SHELLDLL_DefView", None): the icon view directly
 // inside `window`, or a false value.
 py::object icon_view_in(py::handle self, py::handle window) {
@@ -33,17 +30,17 @@ py::object icon_view_in(py::handle self, py::handle window) {
 //         return 0
 py::object desktop_host(py::handle self) {
   return guarded([&]() -> py::object {
-    py::object progman = self.attr(N.user32).attr(N.FindWindowW)(*constant(N.progman_no_title));
+    py::object progman = self.attr(N.user32).attr(N.FindWindowW)(*N.progman_no_title.object());
     if (truth(progman) && truth(icon_view_in(self, progman))) return progman;
     zeviz::Scope scope = M.make_scope(kDesktopHostScope);
     scope.set(DesktopHostScope::self, self);
     py::list found;
-    found.append(truth(progman) ? progman : constant(N.zero));
+    found.append(truth(progman) ? progman : N.zero.object());
     scope.set(DesktopHostScope::found, found);
     py::object _cb = M.make_inner(kDesktopHostCallback, scope);
     self.attr(N.user32).attr(N.EnumWindows)(self.attr(N.ENUMPROC)(_cb), N.zero);
     return found[0];
-  }, [] { return constant(N.zero); });
+  }, [] { return N.zero.object(); });
 }
 
 //         def _cb(h, lparam):
@@ -54,9 +51,9 @@ py::object desktop_host(py::handle self) {
 py::object desktop_host_cb(zeviz::Scope& scope, py::handle h, py::handle) {
   if (truth(icon_view_in(scope.get(DesktopHostScope::self), h))) {
     scope.get(DesktopHostScope::found)[N.zero] = h;
-    return boolean(false);
+    return zeviz::boolean(false);
   }
-  return boolean(true);
+  return zeviz::boolean(true);
 }
 
 // def attach_to_desktop(self, hwnd, host=None):
@@ -73,19 +70,19 @@ py::object desktop_host_cb(zeviz::Scope& scope, py::handle h, py::handle) {
 //     except Exception:
 //         return False
 py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host_given) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     py::object host = py::reinterpret_borrow<py::object>(host_given);
     if (!truth(host)) {
       host = self.attr(N.desktop_host)();
-      if (!truth(host)) return boolean(false);
+      if (!truth(host)) return zeviz::boolean(false);
     }
     self.attr(N.user32).attr(N.SetParent)(hwnd, host);
-    if (self.attr(N.get_parent)(hwnd).not_equal(host)) return boolean(false);
+    if (self.attr(N.get_parent)(hwnd).not_equal(host)) return zeviz::boolean(false);
     self.attr(N._parented)[hwnd] = host;
     self.attr(N._input_attached).attr(N.pop)(hwnd, py::none());
-    return boolean(true);
-  }, [] { return boolean(false); });
+    return zeviz::boolean(true);
+  }, [] { return zeviz::boolean(false); });
 }
 
 // def parent_ok(self, hwnd):
@@ -95,10 +92,9 @@ py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host_g
 //     return self.get_parent(hwnd) == host
 py::object parent_ok(py::handle self, py::handle hwnd) {
   py::object host = self.attr(N._parented).attr(N.get)(hwnd);
-  if (!truth(host)) return boolean(false);
-  if (!truth(self.attr(N.is_window)(host))) return boolean(false);
-  return py::reinterpret_steal<py::object>(
-      zeviz::checked(PyObject_RichCompare(self.attr(N.get_parent)(hwnd).ptr(), host.ptr(), Py_EQ)));
+  if (!truth(host)) return zeviz::boolean(false);
+  if (!truth(self.attr(N.is_window)(host))) return zeviz::boolean(false);
+  return zeviz::owned(PyObject_RichCompare(self.attr(N.get_parent)(hwnd).ptr(), host.ptr(), Py_EQ));
 }
 
 // def attach_input_chain(self, hwnd):
@@ -122,14 +118,14 @@ py::object parent_ok(py::handle self, py::handle hwnd) {
 //     except Exception:
 //         return False
 py::object attach_input_chain(py::handle self, py::handle hwnd) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     py::object host = self.attr(N._parented).attr(N.get)(hwnd);
-    if (!truth(host)) return boolean(false);
+    if (!truth(host)) return zeviz::boolean(false);
     py::object u = self.attr(N.user32);
     auto thread_of = [&](py::handle window) { return u.attr(N.GetWindowThreadProcessId)(window, py::none()); };
     py::object tid_host = thread_of(host);
-    if (!truth(tid_host)) return boolean(false);
+    if (!truth(tid_host)) return zeviz::boolean(false);
     py::set tids;
     tids.add(thread_of(hwnd));
     zeviz::Scope scope = M.make_scope(kAttachInputChainScope);
@@ -144,8 +140,8 @@ py::object attach_input_chain(py::handle self, py::handle hwnd) {
     for (py::handle t : py::object(tids - done)) {
       if (truth(u.attr(N.AttachThreadInput)(t, tid_host, py::bool_(true)))) done.attr(N.add)(t);
     }
-    return boolean(true);
-  }, [] { return boolean(false); });
+    return zeviz::boolean(true);
+  }, [] { return zeviz::boolean(false); });
 }
 
 //         def _cb(h, lparam):
@@ -153,7 +149,7 @@ py::object attach_input_chain(py::handle self, py::handle hwnd) {
 //             return True
 py::object attach_input_chain_cb(zeviz::Scope& scope, py::handle h, py::handle) {
   scope.get(AttachInputChainScope::kids).attr(N.append)(h);
-  return boolean(true);
+  return zeviz::boolean(true);
 }
 
 }  // namespace paddock

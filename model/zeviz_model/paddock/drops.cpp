@@ -9,13 +9,6 @@ namespace paddock {
 using zeviz::guarded;
 using zeviz::truth;
 
-namespace {
-
-py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
-py::object boolean(bool value) { return py::bool_(value); }
-
-}  // namespace
-
 // def enable_drop(self, hwnd, fence_id):
 //     if not hwnd: return False
 //     self._hwnd_fence[hwnd] = fence_id
@@ -30,9 +23,9 @@ py::object boolean(bool value) { return py::bool_(value); }
 //     except Exception:
 //         return False
 py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   self.attr(N._hwnd_fence)[hwnd] = fence_id;
-  if (self.attr(N._subclassed).contains(hwnd)) return boolean(true);
+  if (self.attr(N._subclassed).contains(hwnd)) return zeviz::boolean(true);
   return guarded([&] {
     self.attr(N.shell32).attr(N.DragAcceptFiles)(hwnd, py::bool_(true));
     zeviz::Scope scope = M.make_scope(kEnableDropScope);
@@ -43,8 +36,8 @@ py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
     py::object address = ctypes.attr(N.cast)(new_cb, ctypes.attr(N.c_void_p)).attr(N.value);
     py::object old_ptr = self.attr(N._set_long)(hwnd, self.attr(N.GWLP_WNDPROC), address);
     self.attr(N._subclassed)[hwnd] = py::make_tuple(old_ptr, new_cb);
-    return boolean(true);
-  }, [] { return boolean(false); });
+    return zeviz::boolean(true);
+  }, [] { return zeviz::boolean(false); });
 }
 
 //         def _proc(h, msg, wparam, lparam):
@@ -69,11 +62,11 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
   py::object handled = guarded([&]() -> py::object {
     if (msg.equal(self.attr(N.WM_DROPFILES))) {
       self.attr(N._handle_drop)(h, wparam);
-      return constant(N.zero);
+      return N.zero.object();
     }
     if (msg.equal(self.attr(N.WM_SYSCOMMAND))) {
-      py::object command = py::int_(py::reinterpret_borrow<py::object>(wparam)) & constant(N.command_mask);
-      if (command.equal(self.attr(N.SC_MINIMIZE))) return constant(N.zero);
+      py::object command = py::int_(py::reinterpret_borrow<py::object>(wparam)) & N.command_mask.object();
+      if (command.equal(self.attr(N.SC_MINIMIZE))) return N.zero.object();
     }
     if (msg.equal(self.attr(N.WM_WINDOWPOSCHANGING)) && !self.attr(N._allow_zorder).contains(h)) {
       py::object wp = self.attr(N.WINDOWPOS).attr(N.from_address)(lparam);

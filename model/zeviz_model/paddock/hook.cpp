@@ -9,8 +9,6 @@ using zeviz::truth;
 
 namespace {
 
-py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
-
 // The high 16 bits of a wheel event's mouseData, as the signed wheel amount.
 py::object wheel_amount(py::handle mouse_data) {
   const auto high = static_cast<std::uint16_t>((mouse_data.cast<unsigned long long>() >> 16) & 0xFFFF);
@@ -92,7 +90,7 @@ py::object wheel_thread(py::handle self) {
     py::object msg = M.global(N.wintypes).attr(N.MSG)();
     auto message_ref = [&] { return M.global(N.ctypes).attr(N.byref)(msg); };
     while (self.attr(N.user32).attr(N.GetMessageW)(message_ref(), py::none(), N.zero, N.zero) >
-           constant(N.zero)) {
+           N.zero.object()) {
       if (msg.attr(N.message).equal(self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
         guarded([&] { self.attr(N._hook)(); }, [] {});
         continue;
@@ -143,15 +141,15 @@ py::object ll_mouse(py::handle self, py::handle nCode, py::handle wParam, py::ha
   py::object code = py::reinterpret_borrow<py::object>(nCode);
   py::object message = py::reinterpret_borrow<py::object>(wParam);
   py::object swallowed = guarded([&]() -> py::object {
-    if (code.equal(constant(N.zero)) && message.equal(self.attr(N.WM_MOUSEWHEEL)) &&
+    if (code.equal(N.zero.object()) && message.equal(self.attr(N.WM_MOUSEWHEEL)) &&
         truth(self.attr(N._hwnd_fence))) {
       py::object ms = self.attr(N.MSLLHOOKSTRUCT).attr(N.from_address)(lParam);
       py::object fid = self.attr(N._fence_at)(ms.attr(N.pt));
       if (!fid.is_none()) {
         if (truth(self.attr(N._wheel_cb))) self.attr(N._wheel_cb)(fid, wheel_amount(ms.attr(N.mouseData)));
-        return constant(N.one);
+        return N.one.object();
       }
-    } else if (code.equal(constant(N.zero)) && truth(self.attr(N._click_cb)) &&
+    } else if (code.equal(N.zero.object()) && truth(self.attr(N._click_cb)) &&
                (message.equal(self.attr(N.WM_LBUTTONDOWN)) || message.equal(self.attr(N.WM_RBUTTONDOWN)))) {
       py::object ms = self.attr(N.MSLLHOOKSTRUCT).attr(N.from_address)(lParam);
       self.attr(N._click_cb)(self.attr(N._fence_at)(ms.attr(N.pt)));

@@ -203,7 +203,7 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_COMPOSITE(defaults_true, [] { return py::object(py::make_tuple(true)); });
   ZEVIZ_COMPOSITE(no_procedure, [] { return py::object(py::make_tuple(0, py::none())); });
   ZEVIZ_COMPOSITE(all_but_newest_64, [] {
-    return py::reinterpret_steal<py::object>(zeviz::checked(PySlice_New(nullptr, py::int_(-64).ptr(), nullptr)));
+    return zeviz::owned(PySlice_New(nullptr, py::int_(-64).ptr(), nullptr));
   });
   ZEVIZ_COMPOSITE(progman_no_title, [] { return py::object(py::make_tuple(N.Progman, py::none())); });
 };

@@ -9,15 +9,9 @@ using zeviz::truth;
 
 namespace {
 
-py::object boolean(bool value) { return py::bool_(value); }
-
-py::object integer(py::handle value) {
-  return py::reinterpret_steal<py::object>(zeviz::checked(PyNumber_Long(value.ptr())));
-}
-
 // max(1, value)
 py::object at_least_one(py::object value) {
-  return value > py::reinterpret_borrow<py::object>(N.one) ? value : py::reinterpret_borrow<py::object>(N.one);
+  return value > N.one.object() ? value : N.one.object();
 }
 
 }  // namespace
@@ -32,18 +26,18 @@ py::object at_least_one(py::object value) {
 //     except Exception:
 //         return False
 py::object raise_in_parent(py::handle self, py::handle hwnd) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     py::object flags = self.attr(N.SWP_NOMOVE) | self.attr(N.SWP_NOSIZE);
     flags = flags | self.attr(N.SWP_NOACTIVATE);
     self.attr(N._allow_zorder).attr(N.add)(hwnd);
     return zeviz::with_cleanup(
         [&] {
-          return boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
+          return zeviz::boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
               hwnd, self.attr(N.HWND_TOP), N.zero, N.zero, N.zero, N.zero, flags)));
         },
         [&] { self.attr(N._allow_zorder).attr(N.discard)(hwnd); });
-  }, [] { return boolean(false); });
+  }, [] { return zeviz::boolean(false); });
 }
 
 // def needs_raise(self, hwnd):
@@ -62,22 +56,22 @@ py::object raise_in_parent(py::handle self, py::handle hwnd) {
 //     except Exception:
 //         return False
 py::object needs_raise(py::handle self, py::handle hwnd) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     py::object host = self.attr(N._parented).attr(N.get)(hwnd);
-    if (!truth(host)) return boolean(false);
+    if (!truth(host)) return zeviz::boolean(false);
     py::object defview =
         self.attr(N.user32).attr(N.FindWindowExW)(host, py::none(), N.SHELLDLL_DefView, py::none());
-    if (!truth(defview)) return boolean(false);
+    if (!truth(defview)) return zeviz::boolean(false);
     py::object cur = self.attr(N.user32).attr(N.GetWindow)(hwnd, self.attr(N.GW_HWNDPREV));
     for (py::handle _ : N.range(N.n256)) {
       (void)_;
-      if (!truth(cur)) return boolean(false);
-      if (cur.equal(defview)) return boolean(true);
+      if (!truth(cur)) return zeviz::boolean(false);
+      if (cur.equal(defview)) return zeviz::boolean(true);
       cur = self.attr(N.user32).attr(N.GetWindow)(cur, self.attr(N.GW_HWNDPREV));
     }
-    return boolean(false);
-  }, [] { return boolean(false); });
+    return zeviz::boolean(false);
+  }, [] { return zeviz::boolean(false); });
 }
 
 // def move_resize(self, hwnd, x, y, w, h, wait=True):
@@ -96,9 +90,9 @@ py::object needs_raise(py::handle self, py::handle hwnd) {
 //         return False
 py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py::handle y_given,
                        py::handle w, py::handle h, py::handle wait) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    py::object x = integer(x_given), y = integer(y_given);
+    py::object x = zeviz::integer(x_given), y = zeviz::integer(y_given);
     py::object host = self.attr(N._parented).attr(N.get)(hwnd);
     if (truth(host)) {
       py::object pt = M.global(N.wintypes).attr(N.POINT)(x, y);
@@ -110,9 +104,9 @@ py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py:
     py::object flags = self.attr(N.SWP_NOZORDER) | self.attr(N.SWP_NOACTIVATE);
     flags = flags | self.attr(N.SWP_NOOWNERZORDER);
     if (!truth(wait)) flags = flags | self.attr(N.SWP_ASYNCWINDOWPOS);
-    return boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
-        hwnd, py::none(), x, y, at_least_one(integer(w)), at_least_one(integer(h)), flags)));
-  }, [] { return boolean(false); });
+    return zeviz::boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
+        hwnd, py::none(), x, y, at_least_one(zeviz::integer(w)), at_least_one(zeviz::integer(h)), flags)));
+  }, [] { return zeviz::boolean(false); });
 }
 
 // def set_corner_radius(self, hwnd, w, h, radius):
@@ -129,24 +123,24 @@ py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py:
 //         return False
 py::object set_corner_radius(py::handle self, py::handle hwnd, py::handle w, py::handle h,
                              py::handle radius) {
-  py::handle zero = N.zero;
+  py::object zero = N.zero.object();
   if (!truth(hwnd) || py::reinterpret_borrow<py::object>(w) <= zero ||
       py::reinterpret_borrow<py::object>(h) <= zero) {
-    return boolean(false);
+    return zeviz::boolean(false);
   }
   return guarded([&] {
-    if (truth(radius) && integer(radius) > py::reinterpret_borrow<py::object>(zero)) {
-      py::object scaled = integer(radius) * self.attr(N.get_dpi)(hwnd);
-      py::object pr = N.round(scaled / py::reinterpret_borrow<py::object>(N.n96_0));
-      py::object diameter = py::reinterpret_borrow<py::object>(N.two) * pr;
-      py::object rgn = self.attr(N.gdi32).attr(N.CreateRoundRectRgn)(N.zero, N.zero, integer(w),
-                                                                      integer(h), diameter, diameter);
+    if (truth(radius) && zeviz::integer(radius) > zero) {
+      py::object scaled = zeviz::integer(radius) * self.attr(N.get_dpi)(hwnd);
+      py::object pr = N.round(scaled / N.n96_0.object());
+      py::object diameter = N.two.object() * pr;
+      py::object rgn = self.attr(N.gdi32).attr(N.CreateRoundRectRgn)(N.zero, N.zero, zeviz::integer(w),
+                                                                      zeviz::integer(h), diameter, diameter);
       self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, rgn, py::bool_(true));
     } else {
       self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, py::none(), py::bool_(true));
     }
-    return boolean(true);
-  }, [] { return boolean(false); });
+    return zeviz::boolean(true);
+  }, [] { return zeviz::boolean(false); });
 }
 
 }  // namespace paddock

@@ -8,9 +8,6 @@ using zeviz::truth;
 
 namespace {
 
-py::object constant(const zeviz::Constant& value) { return py::reinterpret_borrow<py::object>(value); }
-py::object boolean(bool value) { return py::bool_(value); }
-
 // is_window, is_visible and is_minimized:
 //     try:
 //         if not hwnd: return False
@@ -19,9 +16,9 @@ py::object boolean(bool value) { return py::bool_(value); }
 //         return False
 py::object window_test(py::handle self, py::handle hwnd, const zeviz::Name& query) {
   return guarded([&] {
-    if (!truth(hwnd)) return boolean(false);
-    return boolean(truth(self.attr(N.user32).attr(query)(hwnd)));
-  }, [] { return boolean(false); });
+    if (!truth(hwnd)) return zeviz::boolean(false);
+    return zeviz::boolean(truth(self.attr(N.user32).attr(query)(hwnd)));
+  }, [] { return zeviz::boolean(false); });
 }
 
 // show_no_activate and restore_no_activate: the window may change its z-order exactly while the
@@ -34,13 +31,13 @@ py::object window_test(py::handle self, py::handle hwnd, const zeviz::Name& quer
 //     except Exception:
 //         return False
 py::object show_letting_zorder_change(py::handle self, py::handle hwnd, const zeviz::Name& command) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     self.attr(N._allow_zorder).attr(N.add)(hwnd);
     return zeviz::with_cleanup(
-        [&] { return boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(command)))); },
+        [&] { return zeviz::boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(command)))); },
         [&] { self.attr(N._allow_zorder).attr(N.discard)(hwnd); });
-  }, [] { return boolean(false); });
+  }, [] { return zeviz::boolean(false); });
 }
 
 }  // namespace
@@ -51,8 +48,8 @@ py::object show_letting_zorder_change(py::handle self, py::handle hwnd, const ze
 py::object find_hwnd(py::handle self, py::handle title) {
   return guarded([&] {
     py::object found = self.attr(N.user32).attr(N.FindWindowW)(py::none(), title);
-    return truth(found) ? found : constant(N.zero);
-  }, [] { return constant(N.zero); });
+    return truth(found) ? found : N.zero.object();
+  }, [] { return N.zero.object(); });
 }
 
 py::object is_window(py::handle self, py::handle hwnd) { return window_test(self, hwnd, N.IsWindow); }
@@ -67,8 +64,8 @@ py::object is_visible(py::handle self, py::handle hwnd) {
 py::object get_parent(py::handle self, py::handle hwnd) {
   return guarded([&] {
     py::object parent = self.attr(N.user32).attr(N.GetAncestor)(hwnd, self.attr(N.GA_PARENT));
-    return truth(parent) ? parent : constant(N.zero);
-  }, [] { return constant(N.zero); });
+    return truth(parent) ? parent : N.zero.object();
+  }, [] { return N.zero.object(); });
 }
 
 // def get_rect(self, hwnd):
@@ -123,8 +120,8 @@ py::object get_dpi(py::handle self, py::handle hwnd) {
       py::object d = self.attr(N._get_dpi)(hwnd);
       if (truth(d)) return py::object(py::int_(d));
     }
-    return constant(N.n96);
-  }, [] { return constant(N.n96); });
+    return N.n96.object();
+  }, [] { return N.n96.object(); });
 }
 
 py::object is_minimized(py::handle self, py::handle hwnd) { return window_test(self, hwnd, N.IsIconic); }
@@ -140,14 +137,14 @@ py::object is_minimized(py::handle self, py::handle hwnd) { return window_test(s
 //     except Exception:
 //         return False
 py::object set_desktop_exstyle(py::handle self, py::handle hwnd) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     py::object ex = self.attr(N._get_long)(hwnd, self.attr(N.GWL_EXSTYLE));
     ex = ex | (self.attr(N.WS_EX_NOACTIVATE) | self.attr(N.WS_EX_TOOLWINDOW));
     ex = ex & ~self.attr(N.WS_EX_APPWINDOW);
     self.attr(N._set_long)(hwnd, self.attr(N.GWL_EXSTYLE), self.attr(N.LONG_PTR)(ex));
-    return boolean(true);
-  }, [] { return boolean(false); });
+    return zeviz::boolean(true);
+  }, [] { return zeviz::boolean(false); });
 }
 
 py::object show_no_activate(py::handle self, py::handle hwnd) {
@@ -159,10 +156,10 @@ py::object show_no_activate(py::handle self, py::handle hwnd) {
 //     try: return bool(self.user32.ShowWindow(hwnd, self.SW_HIDE))
 //     except Exception: return False
 py::object hide(py::handle self, py::handle hwnd) {
-  if (!truth(hwnd)) return boolean(false);
+  if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    return boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(N.SW_HIDE))));
-  }, [] { return boolean(false); });
+    return zeviz::boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(N.SW_HIDE))));
+  }, [] { return zeviz::boolean(false); });
 }
 
 py::object restore_no_activate(py::handle self, py::handle hwnd) {

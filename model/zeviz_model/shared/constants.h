@@ -18,6 +18,10 @@ class ConstantTable;
 // A handle whose object is made by the exec step and never released: constants live as long as
 // the process.
 class Constant : public py::handle {
+ public:
+  // A new reference, for returning the constant as a result.
+  py::object object() const { return py::reinterpret_borrow<py::object>(*this); }
+
  protected:
   friend class ConstantTable;
   PyObject*& value_ = m_ptr;

@@ -152,11 +152,17 @@ struct ModuleSpec {
   void (*body)(Module&);            // the module body: imports, then the class
 };
 
-// A new reference from the C API, or the error it set raised.
-inline PyObject* checked(PyObject* result) {
+// A new reference from the C API, owned; or the error it set, raised.
+inline py::object owned(PyObject* result) {
   if (!result) throw py::error_already_set();
-  return result;
+  return py::reinterpret_steal<py::object>(result);
 }
+
+// True or False as a method's result.
+inline py::object boolean(bool value) { return py::bool_(value); }
+
+// int(value)
+inline py::object integer(py::handle value) { return owned(PyNumber_Long(value.ptr())); }
 
 // `if value:`, with an error of the truth test raised.
 inline bool truth(py::handle value) {

@@ -166,6 +166,9 @@ inline py::object integer(py::handle value) { return owned(PyNumber_Long(value.p
 
 // `if value:`, with an error of the truth test raised.
 inline bool truth(py::handle value) {
+  // The interpreter's own shortcut for the commonest values.
+  if (value.ptr() == Py_True) return true;
+  if (value.ptr() == Py_False || value.ptr() == Py_None) return false;
   const int result = PyObject_IsTrue(value.ptr());
   if (result < 0) throw py::error_already_set();
   return result != 0;

@@ -110,21 +110,27 @@ PyObject* call_function(PyObject* callable, PyObject* const* args, size_t nargsf
                         PyObject* kwnames) {
   FunctionObject* self = as_function(callable);
   const MethodRuntime& rt = *self->runtime;
-  PyObject* params[kMaxVariables];
-  if (!bind_arguments(rt, args, PyVectorcall_NARGS(nargsf), kwnames, params)) {
-    add_traceback_entry(rt.entry_code, rt.globals);
-    return nullptr;
+  const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+  // The common call passes every parameter by position: then the arguments are the parameters.
+  PyObject* const* params = args;
+  PyObject* bound[kMaxVariables];
+  if (ZEVIZ_UNLIKELY(kwnames != nullptr || nargs != rt.nparams)) {
+    if (!bind_arguments(rt, args, nargs, kwnames, bound)) {
+      add_traceback_entry(rt.entry_code, rt.globals);
+      return nullptr;
+    }
+    params = bound;
   }
   if (Py_EnterRecursiveCall(" while calling a Python object")) {
     add_traceback_entry(rt.entry_code, rt.globals);
     return nullptr;
   }
   PyObject* result;
-  if (self->scope) {
+  if (ZEVIZ_UNLIKELY(self->scope != nullptr)) {
     Scope scope(py::reinterpret_borrow<py::object>(self->scope));
-    result = rt.spec->invoke(Call{params, &scope});
+    result = rt.invoke(Call{params, &scope});
   } else {
-    result = rt.spec->invoke(Call{params, nullptr});
+    result = rt.invoke(Call{params, nullptr});
   }
   Py_LeaveRecursiveCall();
   if (!result) add_traceback_entry(rt.entry_code, rt.globals);

@@ -9,6 +9,7 @@ namespace zeviz {
 // What a module fixes for one method or inner function when it loads.
 struct MethodRuntime {
   const MethodSpec* spec;
+  Invoker invoke;                        // spec->invoke, one load nearer the call
   PyObject* name;
   PyObject* qualname;
   PyObject* globals;                     // the module's namespace

@@ -153,6 +153,7 @@ void Module::make_method_runtimes() {
   auto make = [&](const MethodSpec& spec) {
     auto rt = std::make_unique<MethodRuntime>();
     rt->spec = &spec;
+    rt->invoke = spec.invoke;
     rt->globals = Py_NewRef(namespace_);
     rt->module_name = dotted_name_;
     rt->name = PyUnicode_InternFromString(spec.name);

@@ -12,3 +12,10 @@
 #include <pybind11/pybind11.h>
 
 namespace py = pybind11;
+
+// A branch the hot path almost never takes.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEVIZ_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
+#else
+#define ZEVIZ_UNLIKELY(condition) (condition)
+#endif

@@ -1,5 +1,6 @@
 # Method objects as the application sees them: argument matching and its messages, defaults fixed
 # at load, binding, and the attributes introspection reads.
+import ctypes
 import dis
 import inspect
 import types
@@ -173,3 +174,16 @@ def test_the_class_is_made_like_a_class_statement():
     assert {name: getattr(FenceNative, name) for name in CLASS_ATTRIBUTES} == CLASS_ATTRIBUTES
     instance = FenceNative.__new__(FenceNative)
     assert weakref.ref(instance)() is instance and vars(instance) == {}
+
+
+def test_a_keyword_name_that_is_not_a_text(probe):
+    # The interpreter refuses such a call before it reaches a method; a C caller can still make it.
+    vectorcall = ctypes.pythonapi.PyObject_Vectorcall
+    vectorcall.restype = ctypes.py_object
+    vectorcall.argtypes = [ctypes.py_object, ctypes.POINTER(ctypes.py_object), ctypes.c_size_t,
+                           ctypes.py_object]
+    args = (ctypes.py_object * 2)(probe.Probe(), 5)
+    with pytest.raises(TypeError) as info:
+        vectorcall(probe.Probe.defaults, args, 1, (42,))
+    assert str(info.value) == "defaults() keywords must be strings"
+    assert [name for _, name in native_entries(info.value)] == ["zeviz_probe.Probe.defaults"]

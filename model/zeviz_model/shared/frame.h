@@ -47,6 +47,7 @@ struct MethodSpec {
   bool is_static;
   int first_line;
   Invoker invoke;
+  vectorcallfunc positional_entry;  // the method's own call entry, or nullptr (see below)
 };
 
 struct MethodOptions {
@@ -101,6 +102,35 @@ PyObject* invoke(const Call& call) noexcept {
   return invoke_body<F>(call, std::make_index_sequence<body_traits<decltype(F)>::arity>());
 }
 
+// The call with argument matching that every method object has, and the traceback entry of a
+// method object's own method (function_type.cpp).
+PyObject* matching_call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames);
+void add_entry_of(PyObject* callable);
+
+template <auto F, std::size_t... I>
+PyObject* call_body(PyObject* const* args, std::index_sequence<I...>) noexcept {
+  return error_boundary([&]() -> py::object { return F(py::handle(args[I])...); });
+}
+
+// A method's own call entry: the common call, every parameter by position, reaches the body with
+// a direct call; any other call takes the matching path.
+template <auto F>
+PyObject* positional_entry(PyObject* callable, PyObject* const* args, size_t nargsf,
+                           PyObject* kwnames) noexcept {
+  constexpr std::size_t arity = body_traits<decltype(F)>::arity;
+  if (ZEVIZ_UNLIKELY(kwnames || PyVectorcall_NARGS(nargsf) != static_cast<Py_ssize_t>(arity))) {
+    return matching_call(callable, args, nargsf, kwnames);
+  }
+  if (Py_EnterRecursiveCall(" while calling a Python object")) {
+    add_entry_of(callable);
+    return nullptr;
+  }
+  PyObject* result = call_body<F>(args, std::make_index_sequence<arity>());
+  Py_LeaveRecursiveCall();
+  if (ZEVIZ_UNLIKELY(!result)) add_entry_of(callable);
+  return result;
+}
+
 VariableNames join_names(std::initializer_list<const char*> params,
                          std::initializer_list<const char*> locals);
 const char* last_component(const char* qualname);
@@ -111,9 +141,11 @@ template <auto F>
 MethodSpec method(const char* qualname, std::initializer_list<const char*> params,
                   std::initializer_list<const char*> locals, MethodOptions options = {}) {
   static_assert(detail::body_traits<decltype(F)>::arity <= kMaxVariables);
+  vectorcallfunc entry = nullptr;  // an inner function needs its record: it takes the matching path
+  if constexpr (!detail::body_traits<decltype(F)>::with_scope) entry = &detail::positional_entry<F>;
   return MethodSpec{detail::last_component(qualname), qualname, qualname,
                     static_cast<int>(params.size()), detail::join_names(params, locals),
-                    options.defaults, false, options.first_line, &detail::invoke<F>};
+                    options.defaults, false, options.first_line, &detail::invoke<F>, entry};
 }
 
 // A static method: stored wrapped by the builtin `staticmethod` when the class is made.
@@ -165,7 +197,7 @@ inline py::object boolean(bool value) { return py::bool_(value); }
 inline py::object integer(py::handle value) { return owned(PyNumber_Long(value.ptr())); }
 
 // `if value:`, with an error of the truth test raised.
-inline bool truth(py::handle value) {
+ZEVIZ_ALWAYS_INLINE bool truth(py::handle value) {
   // The interpreter's own shortcut for the commonest values.
   if (value.ptr() == Py_True) return true;
   if (value.ptr() == Py_False || value.ptr() == Py_None) return false;

@@ -137,6 +137,23 @@ PyObject* call_function(PyObject* callable, PyObject* const* args, size_t nargsf
   return result;
 }
 
+}  // namespace
+
+namespace detail {
+
+PyObject* matching_call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames) {
+  return call_function(callable, args, nargsf, kwnames);
+}
+
+void add_entry_of(PyObject* callable) {
+  const MethodRuntime& rt = *as_function(callable)->runtime;
+  add_traceback_entry(rt.entry_code, rt.globals);
+}
+
+}  // namespace detail
+
+namespace {
+
 // ---- attributes --------------------------------------------------------------------------------
 
 int set_text(PyObject** slot, PyObject* value, const char* message) {
@@ -358,7 +375,7 @@ PyTypeObject* shared_function_type() {
 PyObject* new_function(PyTypeObject* type, const MethodRuntime& runtime, PyObject* scope) {
   FunctionObject* self = PyObject_GC_New(FunctionObject, type);
   if (!self) return nullptr;
-  self->vectorcall = call_function;
+  self->vectorcall = runtime.spec->positional_entry ? runtime.spec->positional_entry : call_function;
   self->runtime = &runtime;
   self->scope = Py_XNewRef(scope);
   self->name = Py_NewRef(runtime.name);

@@ -17,7 +17,7 @@ inline bool is_ordinary(const py::error_already_set& error) {
 // the neutral result (a value, or made by calling `neutral`) is returned instead. Interrupts, exits and the rest pass on unchanged. The
 // exception the interpreter is handling meanwhile is never touched.
 template <class Stretch, class Neutral>
-auto guarded(Stretch&& stretch, Neutral&& neutral) -> decltype(stretch()) {
+ZEVIZ_ALWAYS_INLINE auto guarded(Stretch&& stretch, Neutral&& neutral) -> decltype(stretch()) {
   try {
     return stretch();
   } catch (py::error_already_set& error) {

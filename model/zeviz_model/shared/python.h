@@ -19,3 +19,10 @@ namespace py = pybind11;
 #else
 #define ZEVIZ_UNLIKELY(condition) (condition)
 #endif
+
+// Small helpers that every method body runs through, kept out of the call chain.
+#if defined(__GNUC__) || defined(__clang__)
+#define ZEVIZ_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define ZEVIZ_ALWAYS_INLINE inline
+#endif

@@ -46,10 +46,17 @@ def test_repeated_calls_leave_no_residue(probe, name):
     repetitions = 3000 if name == "constructions" else 20000
     for _ in range(repetitions // 4):
         work()
-    objects_before, blocks_before = _footprint()
-    for _ in range(repetitions):
-        work()
-    objects_after, blocks_after = _footprint()
-    # One leaked object per call would add `repetitions`; allow only noise.
-    assert objects_after - objects_before < repetitions // 20
-    assert blocks_after - blocks_before < repetitions // 20
+    # A leak grows every batch by about the number of calls; a cache filling up or a collection
+    # that runs at another moment grows one batch now and then. So the test fails only when each
+    # of three batches grew.
+    growths = []
+    for _ in range(3):
+        objects_before, blocks_before = _footprint()
+        for _ in range(repetitions):
+            work()
+        objects_after, blocks_after = _footprint()
+        growths.append((objects_after - objects_before, blocks_after - blocks_before))
+        # One leaked object per call would add `repetitions`; allow only noise.
+        if max(growths[-1]) < repetitions // 20:
+            return
+    pytest.fail(f"each batch of {repetitions} calls left (objects, memory blocks) behind: {growths}")

@@ -89,3 +89,21 @@ def test_a_class_made_inside_a_method_is_a_class_statement_of_its_own(probe):
     assert record.__qualname__ == "Probe.make_record.<locals>.POINT3"
     assert record.__module__ == "zeviz_probe" and record.__name__ == "POINT3"
     assert ctypes.sizeof(record) == 12 and record.z.offset == 8
+
+
+def test_runaway_recursion_through_methods_raises_and_leaves_the_limit_intact(probe):
+    p = probe.Probe()
+
+    class Deeper:
+        """`x + x` calls back into the method: each level is one native and one Python frame."""
+
+        def __init__(self, levels):
+            self.levels = levels
+
+        def __add__(self, other):
+            return p.twice(Deeper(self.levels - 1)) if self.levels else 0
+
+    with pytest.raises(RecursionError):
+        p.twice(Deeper(10 ** 6))
+    # The counter the methods take from is balanced again: nearly the whole depth is still there.
+    assert p.twice(Deeper(sys.getrecursionlimit() // 2 - 50)) == 0

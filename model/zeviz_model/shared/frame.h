@@ -102,6 +102,29 @@ PyObject* invoke(const Call& call) noexcept {
   return invoke_body<F>(call, std::make_index_sequence<body_traits<decltype(F)>::arity>());
 }
 
+// The interpreter's recursion limit around a method body, so that runaway recursion through
+// native methods raises RecursionError instead of overflowing the C stack. Under 3.11 the
+// counter is a field of the thread state, which the common case updates in place, as the
+// interpreter's own inline check does; the limit itself is left to the interpreter.
+ZEVIZ_ALWAYS_INLINE bool enter_recursive_call() {
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+  PyThreadState* state = PyThreadState_Get();
+  if (state->recursion_remaining > 0) {
+    --state->recursion_remaining;
+    return true;
+  }
+#endif
+  return Py_EnterRecursiveCall(" while calling a Python object") == 0;
+}
+
+ZEVIZ_ALWAYS_INLINE void leave_recursive_call() {
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+  ++PyThreadState_Get()->recursion_remaining;
+#else
+  Py_LeaveRecursiveCall();
+#endif
+}
+
 // The call with argument matching that every method object has, and the traceback entry of a
 // method object's own method (function_type.cpp).
 PyObject* matching_call(PyObject* callable, PyObject* const* args, size_t nargsf, PyObject* kwnames);
@@ -121,12 +144,12 @@ PyObject* positional_entry(PyObject* callable, PyObject* const* args, size_t nar
   if (ZEVIZ_UNLIKELY(kwnames || PyVectorcall_NARGS(nargsf) != static_cast<Py_ssize_t>(arity))) {
     return matching_call(callable, args, nargsf, kwnames);
   }
-  if (Py_EnterRecursiveCall(" while calling a Python object")) {
+  if (!enter_recursive_call()) {
     add_entry_of(callable);
     return nullptr;
   }
   PyObject* result = call_body<F>(args, std::make_index_sequence<arity>());
-  Py_LeaveRecursiveCall();
+  leave_recursive_call();
   if (ZEVIZ_UNLIKELY(!result)) add_entry_of(callable);
   return result;
 }
@@ -201,6 +224,10 @@ ZEVIZ_ALWAYS_INLINE bool truth(py::handle value) {
   // The interpreter's own shortcut for the commonest values.
   if (value.ptr() == Py_True) return true;
   if (value.ptr() == Py_False || value.ptr() == Py_None) return false;
+#if PY_VERSION_HEX < 0x030C0000
+  // Handles are integers; under 3.11 an int is zero exactly when it has no digits.
+  if (PyLong_CheckExact(value.ptr())) return Py_SIZE(value.ptr()) != 0;
+#endif
   const int result = PyObject_IsTrue(value.ptr());
   if (result < 0) throw py::error_already_set();
   return result != 0;

@@ -199,6 +199,24 @@ void winsim_hide_export(const char* library, const char* name) {
   registry().hidden.insert({lower(library), name});
 }
 
+namespace {
+
+// A list of texts of the registry, as a Python literal.
+template <class Texts>
+std::string text_list(const Texts& texts) {
+  std::string text = "[";
+  {
+    Lock lock(state_mutex());
+    for (const auto& item : texts) {
+      append_py_string(text, item);
+      text += ", ";
+    }
+  }
+  return text + "]";
+}
+
+}  // namespace
+
 size_t winsim_calls(char* buf, size_t cap) {
   std::string text = "[";
   {
@@ -215,16 +233,7 @@ void winsim_clear_calls(void) {
 }
 
 size_t winsim_unimplemented(char* buf, size_t cap) {
-  std::string text = "[";
-  {
-    Lock lock(state_mutex());
-    for (const auto& name : registry().unimplemented) {
-      append_py_string(text, name);
-      text += ", ";
-    }
-  }
-  text += "]";
-  return copy_out(text, buf, cap);
+  return copy_out(text_list(registry().unimplemented), buf, cap);
 }
 
 void winsim_clear_unimplemented(void) {
@@ -233,16 +242,7 @@ void winsim_clear_unimplemented(void) {
 }
 
 size_t winsim_faults(char* buf, size_t cap) {
-  std::string text = "[";
-  {
-    Lock lock(state_mutex());
-    for (const auto& fault : registry().faults) {
-      append_py_string(text, fault);
-      text += ", ";
-    }
-  }
-  text += "]";
-  return copy_out(text, buf, cap);
+  return copy_out(text_list(registry().faults), buf, cap);
 }
 
 void winsim_clear_faults(void) {

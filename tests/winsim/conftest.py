@@ -7,15 +7,11 @@ import pytest
 
 sys.path.insert(0, str(Path(__file__).parent))  # the tests' shared declarations, winapi.py
 
-from winapi import GDI32, USER32, Recorder
+from winapi import GDI32, USER32, Recorder, declare
 
 
 def _declared(name, protos):
-    lib = ctypes.WinDLL(name, use_last_error=True)
-    for fn, (restype, argtypes) in protos.items():
-        f = getattr(lib, fn)
-        f.restype, f.argtypes = restype, argtypes
-    return lib
+    return declare(ctypes.WinDLL(name, use_last_error=True), protos)
 
 
 @pytest.fixture

@@ -5,7 +5,7 @@ from ctypes import wintypes
 
 import pytest
 
-from winapi import BOOL, DWORD, HWND, INT, LPARAM, UINT, WPARAM
+from winapi import BOOL, DWORD, HWND, INT, LPARAM, UINT, WPARAM, declare
 
 WH_MOUSE_LL, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_MOUSEWHEEL = 14, 0x200, 0x201, 0x20A
 WM_QUIT, WM_TIMER, WM_DROPFILES, WM_USER, WM_KEYDOWN, WM_NCHITTEST = 0x12, 0x113, 0x233, 0x400, 0x100, 0x84
@@ -33,10 +33,7 @@ PROTOS = {
 
 @pytest.fixture
 def u(user32):
-    for name, (restype, argtypes) in PROTOS.items():
-        f = getattr(user32, name)
-        f.restype, f.argtypes = restype, argtypes
-    return user32
+    return declare(user32, PROTOS)
 
 
 @pytest.fixture

@@ -80,3 +80,11 @@ class Recorder:
 
     def names(self):
         return [m for m, _, _ in self.messages]
+
+
+def declare(lib, protos):
+    """Declares each function of `protos` ({name: (restype, argtypes)}) on `lib`; returns `lib`."""
+    for name, (restype, argtypes) in protos.items():
+        function = getattr(lib, name)
+        function.restype, function.argtypes = restype, argtypes
+    return lib

@@ -64,7 +64,6 @@ class ConstantTable {
 
   // The texts and numbers; false with an error set on failure.
   bool make_texts_and_numbers();
-  bool texts_made() const { return texts_made_; }
   // The builtins in declaration order; a missing one is NameError "name '...' is not defined".
   bool look_up_builtins(PyObject* builtins_module);
   bool make_composites();

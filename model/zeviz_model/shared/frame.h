@@ -257,7 +257,6 @@ class Module {
   // What PyInit_<name> returns.
   PyObject* init();
 
-  const ModuleSpec& spec() const { return spec_; }
   PyObject* namespace_dict() const { return namespace_; }
 
   // A name of the module's namespace, else a builtin, else NameError: what a method body reads
@@ -278,8 +277,8 @@ class Module {
     return metaclass(name, bases, ns);
   }
 
-  // A fresh record of shared variables (kind: index into spec().scopes), and an inner function
-  // over it (index into spec().inner).
+  // A fresh record of shared variables (kind: index into the spec's scopes), and an inner function
+  // over it (index into the spec's inner functions).
   Scope make_scope(std::size_t kind) const;
   py::object make_inner(std::size_t index, const Scope& scope) const;
 

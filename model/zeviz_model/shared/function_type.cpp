@@ -121,7 +121,7 @@ PyObject* call_function(PyObject* callable, PyObject* const* args, size_t nargsf
     }
     params = bound;
   }
-  if (Py_EnterRecursiveCall(" while calling a Python object")) {
+  if (!detail::enter_recursive_call()) {
     add_traceback_entry(rt.entry_code, rt.globals);
     return nullptr;
   }
@@ -132,7 +132,7 @@ PyObject* call_function(PyObject* callable, PyObject* const* args, size_t nargsf
   } else {
     result = rt.invoke(Call{params, nullptr});
   }
-  Py_LeaveRecursiveCall();
+  detail::leave_recursive_call();
   if (!result) add_traceback_entry(rt.entry_code, rt.globals);
   return result;
 }

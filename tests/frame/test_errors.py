@@ -46,6 +46,79 @@ def test_a_guard_leaves_the_exception_being_handled_alone(probe):
         assert sys.exc_info()[1] is handled
 
 
+# C++ exceptions of pybind11 and the allocator, by the text that makes the probe throw them, and
+# the Python error each stands for.
+THROWN = [("cast", RuntimeError), ("value", ValueError), ("key", KeyError), ("memory", MemoryError)]
+
+
+@pytest.mark.parametrize("kind, error", THROWN)
+def test_a_guard_judges_a_cpp_exception_as_the_python_error_it_stands_for(probe, kind, error):
+    assert probe.Probe().guarded_raise(kind) == "neutral"
+    with pytest.raises(error) as info:
+        probe.Probe().unguarded_raise(kind)
+    assert type(info.value) is error
+    assert native_entries(info.value) == [("tests/zeviz_probe", "zeviz_probe.Probe.unguarded_raise")]
+
+
+def test_a_guard_passes_on_a_fault_of_the_frame(probe):
+    with pytest.raises(SystemError, match="a fault of the frame"):
+        probe.Probe().guarded_raise("fault")
+
+
+# (error of the steps, error of the clean-up, what the clean-up's error carries as __context__);
+# a class is raised as in `raise ValueError`, a text names a C++ exception.
+CONTEXTS = [
+    (ValueError, RuntimeError, ValueError),
+    (KeyboardInterrupt, RuntimeError, KeyboardInterrupt),
+    (ValueError, "value", ValueError),
+    ("key", RuntimeError, KeyError),
+    ("memory", "cast", MemoryError),
+    (None, RuntimeError, None),
+]
+
+
+def finally_reference(exc, cleanup_exc, log):
+    try:
+        log.append("steps")
+        if exc:
+            raise exc
+        return "done"
+    finally:
+        log.append("cleanup")
+        if cleanup_exc:
+            raise cleanup_exc
+
+
+@pytest.mark.parametrize("error, cleanup_error, context", CONTEXTS)
+def test_a_cleanups_error_carries_the_held_error_as_finally_does(probe, error, cleanup_error, context):
+    runs = [lambda: probe.Probe().with_cleanup(error, cleanup_error, [])]
+    if not isinstance(error, str) and not isinstance(cleanup_error, str):
+        runs.append(lambda: finally_reference(error, cleanup_error, []))
+    for run in runs:
+        with pytest.raises(Exception) as info:
+            run()
+        held = info.value.__context__
+        assert (held is None) if context is None else (type(held) is context)
+        assert held is None or held.__context__ is None
+    assert sys.exc_info() == (None, None, None)
+
+
+def test_the_held_error_is_the_very_object_and_the_handled_one_comes_back(probe):
+    steps, cleanup = ValueError("steps"), RuntimeError("cleanup")
+    try:
+        raise LookupError("being handled")
+    except LookupError as being_handled:
+        handled = being_handled
+        with pytest.raises(RuntimeError) as info:
+            probe.Probe().with_cleanup(steps, cleanup, [])
+        assert sys.exc_info()[1] is handled
+    assert info.value is cleanup and cleanup.__context__ is steps and steps.__context__ is handled
+    again = KeyError("the same")
+    with pytest.raises(KeyError) as info:
+        probe.Probe().with_cleanup(again, again, [])
+    assert info.value is again and again.__context__ is None  # never its own context
+
+
 # (error of the steps, error of the clean-up, result or error raised)
 CLEANUPS = [
     (None, None, "done"),

@@ -157,6 +157,29 @@ def test_a_failed_read_releases_the_handle_and_calls_nothing(fence):
     assert calls == [] and fake.finished == [77]
 
 
+class Uncountable(FakeDrop):
+    """A reader whose count is a value that no loop over the names can use."""
+
+    def __init__(self, real, count):
+        super().__init__(real, [])
+        self.count = count
+
+    def DragQueryFileW(self, hdrop, index, buf, size):
+        return self.count if index == 0xFFFFFFFF else super().DragQueryFileW(hdrop, index, buf, size)
+
+
+@pytest.mark.parametrize("count", [None, -1, 2.0])
+def test_an_unusable_count_releases_the_handle_and_answers_the_drop(desktop, fence, fence_window, recorder, count):
+    calls = []
+    fence.set_drop_callback(lambda *args: calls.append(args))
+    fence.enable_drop(fence_window, "f")
+    fake = fence.shell32 = Uncountable(fence.shell32, count)
+    assert fence._handle_drop(fence_window, 77) is None
+    assert send(fence, desktop, fence_window, WM_DROPFILES, 78) == 0
+    assert calls == [] and fake.finished == [77, 78]
+    assert WM_DROPFILES not in recorder.messages()  # answered by the fence, not passed on
+
+
 def test_a_raising_drop_callable_is_dropped(fence):
     fence.shell32 = FakeDrop(fence.shell32, ["C:\\one"])
     fence._hwnd_fence[10] = "f"

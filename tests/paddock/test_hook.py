@@ -1,8 +1,10 @@
 # The mouse-hook thread: wheel turns over fences reach the wheel callable and are swallowed,
 # button presses reach the click callable with the fence under the pointer, and the thread's
 # timer re-installs the hook. Events are injected through winsim and run on the hook thread.
+import ctypes
 import threading
 import time
+from ctypes import wintypes
 
 import pytest
 
@@ -77,6 +79,20 @@ def test_the_wheel_amount_is_signed(desktop, fence, fences, hooked, notches, amo
     fence.set_wheel_callback(lambda fid, value: turns.append(value))
     assert desktop.inject_mouse(WM_MOUSEWHEEL, 10, 10, wheel_data(notches) | 0xFFFF) is True
     assert turns == [amount]
+
+
+def test_a_record_declaring_the_wheel_field_signed_gives_the_same_amount(desktop, fence, fences):
+    class Signed(ctypes.Structure):
+        _fields_ = [("pt", wintypes.POINT), ("mouseData", ctypes.c_int32), ("flags", wintypes.DWORD),
+                    ("time", wintypes.DWORD), ("dwExtraInfo", ctypes.c_size_t)]
+
+    fence.MSLLHOOKSTRUCT = Signed
+    turns = []
+    fence.set_wheel_callback(lambda fid, amount: turns.append((fid, amount)))
+    record = Signed(wintypes.POINT(10, 10), ctypes.c_int32(wheel_data(-1)).value)
+    assert record.mouseData < 0
+    assert fence._ll_mouse(0, WM_MOUSEWHEEL, ctypes.addressof(record)) == 1
+    assert turns == [("A", -120)]
 
 
 def test_a_fence_with_id_zero_is_a_hit(desktop, fence, fences, hooked):

@@ -1,6 +1,10 @@
 // The probe module: each method is one frame behaviour, written the way product methods are.
 #include "frame.h"
 
+#include <new>
+#include <stdexcept>
+#include <string>
+
 namespace probe {
 
 extern zeviz::Module M;
@@ -38,17 +42,32 @@ void raise_(py::handle exc) {
   throw py::error_already_set();
 }
 
+// A C++ exception of the kind named, as the frame's helpers and pybind11's conversions throw them.
+[[noreturn]] void throw_(const std::string& kind) {
+  if (kind == "cast") (void)py::none().cast<unsigned>();
+  if (kind == "value") throw py::value_error("value");
+  if (kind == "key") throw py::key_error("key");
+  if (kind == "memory") throw std::bad_alloc();
+  throw std::logic_error("a fault of the frame");
+}
+
+// Raises `exc`, or, given a text, throws the C++ exception of that kind.
+void raise_or_throw(py::handle exc) {
+  if (PyUnicode_Check(exc.ptr())) throw_(exc.cast<std::string>());
+  raise_(exc);
+}
+
 // def guarded_raise(self, exc):
-//     try: raise exc
+//     try: raise exc               (or the C++ exception that a text names)
 //     except Exception: return "neutral"
 py::object guarded_raise(py::handle, py::handle exc) {
-  return zeviz::guarded([&]() -> py::object { raise_(exc); return py::none(); },
+  return zeviz::guarded([&]() -> py::object { raise_or_throw(exc); return py::none(); },
                         [] { return py::reinterpret_borrow<py::object>(N.neutral); });
 }
 
 // def unguarded_raise(self, exc): raise exc
 py::object unguarded_raise(py::handle, py::handle exc) {
-  raise_(exc);
+  raise_or_throw(exc);
   return py::none();
 }
 
@@ -61,12 +80,12 @@ py::object with_cleanup(py::handle, py::handle exc, py::handle cleanup_exc, py::
   return zeviz::with_cleanup(
       [&]() -> py::object {
         log.attr(N.append)(N.steps);
-        if (zeviz::truth(exc)) raise_(exc);
+        if (zeviz::truth(exc)) raise_or_throw(exc);
         return py::reinterpret_borrow<py::object>(N.done);
       },
       [&] {
         log.attr(N.append)(N.cleanup);
-        if (zeviz::truth(cleanup_exc)) raise_(cleanup_exc);
+        if (zeviz::truth(cleanup_exc)) raise_or_throw(cleanup_exc);
       });
 }
 

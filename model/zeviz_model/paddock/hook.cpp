@@ -9,10 +9,12 @@ using zeviz::truth;
 
 namespace {
 
-// The high 16 bits of a wheel event's mouseData, as the signed wheel amount.
+// (mouse_data >> 16) & 0xFFFF as a signed 16-bit number: the wheel amount, taken with the
+// interpreter's integer arithmetic so that a record declaring the field signed gives it too.
 py::object wheel_amount(py::handle mouse_data) {
-  const auto high = static_cast<std::uint16_t>((mouse_data.cast<unsigned long long>() >> 16) & 0xFFFF);
-  return py::int_(static_cast<std::int16_t>(high));
+  py::object high = (py::reinterpret_borrow<py::object>(mouse_data) >> N.sixteen.object()) &
+                    N.low_word_mask.object();
+  return py::int_(static_cast<std::int16_t>(static_cast<std::uint16_t>(high.cast<long>())));
 }
 
 }  // namespace

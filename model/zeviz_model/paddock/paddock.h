@@ -187,6 +187,8 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(zero, 0);
   ZEVIZ_INT(eight, 8);
   ZEVIZ_INT(command_mask, 0xFFF0);
+  ZEVIZ_INT(sixteen, 16);
+  ZEVIZ_INT(low_word_mask, 0xFFFF);
   ZEVIZ_INT(one, 1);
   ZEVIZ_INT(two, 2);
   ZEVIZ_INT(n256, 256);

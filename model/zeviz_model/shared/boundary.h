@@ -9,6 +9,21 @@
 
 namespace zeviz {
 
+// Called while a C++ exception is being handled: a pybind11 error (a failed conversion, or a
+// `py::value_error` and its kin) or a failed allocation is raised again as the Python error it
+// stands for, a py::error_already_set; any other exception is a fault of the frame and passes on
+// as it is.
+[[noreturn]] inline void rethrow_as_python_error() {
+  try {
+    throw;
+  } catch (const py::builtin_exception& error) {
+    error.set_error();
+  } catch (const std::bad_alloc&) {
+    PyErr_NoMemory();
+  }
+  throw py::error_already_set();
+}
+
 // Runs `body` (returning py::object) and hands back a new reference, or nullptr with an error set.
 template <class Body>
 PyObject* error_boundary(Body&& body) noexcept {

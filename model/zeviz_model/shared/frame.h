@@ -194,6 +194,7 @@ MethodSpec inner_function(const char* qualname, const char* entry,
 struct ClassAttribute {
   const char* name;
   long long value;
+  const Constant* object = nullptr;  // a text or tuple of the constants instead of `value`
 };
 
 struct ModuleSpec {

@@ -71,8 +71,8 @@ void Module::define_class(const Name& class_name, std::initializer_list<ClassAtt
   ns["__module__"] = py::handle(dotted_name_);
   ns["__qualname__"] = class_name;
   for (const ClassAttribute& attribute : attributes) {
-    ns[py::reinterpret_steal<py::object>(PyUnicode_InternFromString(attribute.name))] =
-        py::int_(attribute.value);
+    py::object value = attribute.object ? attribute.object->object() : py::object(py::int_(attribute.value));
+    ns[py::reinterpret_steal<py::object>(PyUnicode_InternFromString(attribute.name))] = value;
   }
   for (const auto& runtime : methods_) {
     py::object function = make_function(*runtime, nullptr);

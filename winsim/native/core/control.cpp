@@ -46,6 +46,7 @@ std::string region_literal(Handle h) {
 void winsim_reset(void) {
   reset_state();
   reset_desktop();
+  run_registered_resets();
 }
 
 uint32_t winsim_desktop_window(void) { return kDesktopWindow; }

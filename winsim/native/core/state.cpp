@@ -135,6 +135,27 @@ void register_library(const char* library, const char* const* exports, size_t co
   names.insert(exports, exports + count);
 }
 
+namespace {
+std::vector<void (*)()>& reset_steps() {
+  static auto* steps = new std::vector<void (*)()>;  // never destroyed, like the registry
+  return *steps;
+}
+}  // namespace
+
+void register_reset(void (*step)()) {
+  Lock lock(state_mutex());
+  reset_steps().push_back(step);
+}
+
+void run_registered_resets() {
+  std::vector<void (*)()> steps;
+  {
+    Lock lock(state_mutex());
+    steps = reset_steps();
+  }
+  for (auto step : steps) step();
+}
+
 void append_text_literal(std::string& out, const wchar_t* text, size_t n) {
   out += '\'';
   for (size_t i = 0; i < n; ++i) {

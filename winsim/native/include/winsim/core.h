@@ -23,6 +23,10 @@ using Lock = std::unique_lock<std::mutex>;
 WINSIM_CORE_API void record_call(std::string entry);
 WINSIM_CORE_API void record_unimplemented(const char* what);
 WINSIM_CORE_API void register_library(const char* library, const char* const* exports, size_t count);
+// A library part with state of its own registers the step that clears it; winsim_reset runs the
+// steps, in registration order, after the core's own. A step takes the state lock itself.
+WINSIM_CORE_API void register_reset(void (*step)());
+WINSIM_CORE_API void run_registered_resets();
 // A misuse by the caller that Windows would punish unpredictably (a double free, a foreign
 // pointer): recorded, so that the test fails, instead of acted on.
 WINSIM_CORE_API void record_fault(std::string what);

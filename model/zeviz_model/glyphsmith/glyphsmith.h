@@ -1,0 +1,154 @@
+// What the areas of glyphsmith share: the module's constants and its frame.
+#pragma once
+
+#include "frame.h"
+
+namespace glyphsmith {
+
+struct Constants;
+extern Constants N;
+
+struct Constants : zeviz::ConstantTable {
+  // imported modules and what is read of them
+  ZEVIZ_NAME(os);
+  ZEVIZ_NAME(io);
+  ZEVIZ_NAME(base64);
+  ZEVIZ_NAME(hashlib);
+  ZEVIZ_NAME(threading);
+  ZEVIZ_NAME(ctypes);
+  ZEVIZ_NAME(wintypes);
+  ZEVIZ_NAME(PIL);
+  ZEVIZ_NAME(Image);
+  ZEVIZ_NAME(ImageDraw);
+  ZEVIZ_NAME(makedirs);
+  ZEVIZ_NAME(exist_ok);
+  ZEVIZ_NAME(local);
+  ZEVIZ_NAME(WinDLL);
+  ZEVIZ_NAME(use_last_error);
+  ZEVIZ_NAME(Structure);
+  ZEVIZ_NAME(POINTER);
+  ZEVIZ_NAME(byref);
+  ZEVIZ_TEXT(sizeof_, "sizeof");
+  ZEVIZ_NAME(c_int);
+  ZEVIZ_NAME(c_size_t);
+  ZEVIZ_NAME(c_void_p);
+  ZEVIZ_NAME(c_wchar);
+  ZEVIZ_NAME(c_ubyte);
+  ZEVIZ_NAME(BOOL);
+  ZEVIZ_NAME(UINT);
+  ZEVIZ_NAME(DWORD);
+  ZEVIZ_NAME(WORD);
+  ZEVIZ_NAME(LONG);
+  ZEVIZ_NAME(LPCWSTR);
+  ZEVIZ_NAME(LPVOID);
+  ZEVIZ_NAME(HWND);
+  ZEVIZ_NAME(HDC);
+  ZEVIZ_NAME(HICON);
+  ZEVIZ_NAME(HBITMAP);
+  ZEVIZ_NAME(HGDIOBJ);
+  ZEVIZ_NAME(restype);
+  ZEVIZ_NAME(argtypes);
+  ZEVIZ_NAME(_fields_);
+
+  // the class, its constants and its instance attributes
+  ZEVIZ_NAME(Glyphsmith);
+  ZEVIZ_NAME(CACHE_VERSION);
+  ZEVIZ_NAME(ICON_PX);
+  ZEVIZ_NAME(SIZES);
+  ZEVIZ_NAME(DIB_RGB_COLORS);
+  ZEVIZ_NAME(cache_dir);
+  ZEVIZ_NAME(_mem);
+  ZEVIZ_NAME(_fallback_cache);
+  ZEVIZ_NAME(_tls);
+  ZEVIZ_NAME(user32);
+  ZEVIZ_NAME(shell32);
+  ZEVIZ_NAME(gdi32);
+  ZEVIZ_NAME(IID_IImageList);
+  ZEVIZ_NAME(_define_structs);
+  ZEVIZ_NAME(_define_protos);
+
+  // the records and their fields
+  ZEVIZ_NAME(GUID);
+  ZEVIZ_NAME(SHFILEINFOW);
+  ZEVIZ_NAME(ICONINFO);
+  ZEVIZ_NAME(BITMAP);
+  ZEVIZ_NAME(BITMAPINFOHEADER);
+  ZEVIZ_NAME(BITMAPINFO);
+  ZEVIZ_NAME(hIcon);
+  ZEVIZ_NAME(iIcon);
+  ZEVIZ_NAME(dwAttributes);
+  ZEVIZ_NAME(szDisplayName);
+  ZEVIZ_NAME(szTypeName);
+  ZEVIZ_NAME(fIcon);
+  ZEVIZ_NAME(xHotspot);
+  ZEVIZ_NAME(yHotspot);
+  ZEVIZ_NAME(hbmMask);
+  ZEVIZ_NAME(hbmColor);
+  ZEVIZ_NAME(bmType);
+  ZEVIZ_NAME(bmWidth);
+  ZEVIZ_NAME(bmHeight);
+  ZEVIZ_NAME(bmWidthBytes);
+  ZEVIZ_NAME(bmPlanes);
+  ZEVIZ_NAME(bmBitsPixel);
+  ZEVIZ_NAME(bmBits);
+  ZEVIZ_NAME(biSize);
+  ZEVIZ_NAME(biWidth);
+  ZEVIZ_NAME(biHeight);
+  ZEVIZ_NAME(biPlanes);
+  ZEVIZ_NAME(biBitCount);
+  ZEVIZ_NAME(biCompression);
+  ZEVIZ_NAME(biSizeImage);
+  ZEVIZ_NAME(biXPelsPerMeter);
+  ZEVIZ_NAME(biYPelsPerMeter);
+  ZEVIZ_NAME(biClrUsed);
+  ZEVIZ_NAME(biClrImportant);
+  ZEVIZ_NAME(bmiHeader);
+  ZEVIZ_NAME(bmiColors);
+
+  // system functions
+  ZEVIZ_NAME(SHGetFileInfoW);
+  ZEVIZ_NAME(SHGetImageList);
+  ZEVIZ_NAME(ExtractIconExW);
+  ZEVIZ_NAME(GetIconInfo);
+  ZEVIZ_NAME(DestroyIcon);
+  ZEVIZ_NAME(GetDC);
+  ZEVIZ_NAME(ReleaseDC);
+  ZEVIZ_NAME(CreateCompatibleDC);
+  ZEVIZ_NAME(DeleteDC);
+  ZEVIZ_NAME(DeleteObject);
+  ZEVIZ_NAME(GetObjectW);
+  ZEVIZ_NAME(GetDIBits);
+
+  ZEVIZ_TEXT(v4, "v4");
+  ZEVIZ_INT(zero, 0);
+  ZEVIZ_INT(minus_one, -1);
+  ZEVIZ_INT(n8, 8);
+  ZEVIZ_INT(n80, 80);
+  ZEVIZ_INT(n260, 260);
+  ZEVIZ_INT(n3, 3);
+
+  // builtins the methods use
+  ZEVIZ_BUILTIN(staticmethod);
+  ZEVIZ_BUILTIN(open);
+  ZEVIZ_BUILTIN(max);
+
+  // constant tuples
+  ZEVIZ_COMPOSITE(sizes, [] { return py::object(py::make_tuple(48, 64, 96, 128, 192, 256)); });
+  ZEVIZ_COMPOSITE(iid_image_list_data4, [] {
+    return py::object(py::make_tuple(0x9F, 0xDF, 0xE8, 0x99, 0x8D, 0xAA, 0x09, 0x50));
+  });
+  ZEVIZ_COMPOSITE(defaults_none, [] { return py::object(py::make_tuple(py::none())); });
+};
+
+extern zeviz::Module M;
+
+using zeviz::owned;
+
+// construction, records, prototypes, size picking, COM start-up
+py::object init(py::handle self, py::handle cache_dir);
+py::object define_structs(py::handle self);
+py::object define_protos(py::handle self);
+py::object pick_size(py::handle self, py::handle needed);
+py::object com_init(py::handle self);
+
+}  // namespace glyphsmith

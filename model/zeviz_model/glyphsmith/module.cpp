@@ -1,0 +1,64 @@
+// The glyphsmith module: its constants, the class Glyphsmith and its methods in source order.
+#include "glyphsmith.h"
+
+namespace glyphsmith {
+
+Constants N;
+
+namespace {
+
+using zeviz::method;
+
+// import os, io, base64, hashlib, threading, ctypes
+// from ctypes import wintypes
+// from PIL import Image, ImageDraw
+// class Glyphsmith: ...
+void body(zeviz::Module& m) {
+  m.import(N.os);
+  m.import(N.io);
+  m.import(N.base64);
+  m.import(N.hashlib);
+  m.import(N.threading);
+  m.import(N.ctypes);
+  m.import_from(N.ctypes, N.wintypes);
+  m.import_from(N.PIL, N.Image);
+  m.import_from(N.PIL, N.ImageDraw);
+  m.define_class(N.Glyphsmith, {
+      {"CACHE_VERSION", 0, &N.v4},
+      {"ICON_PX", 96},
+      {"SIZES", 0, &N.sizes},
+      {"SHGFI_ICON", 0x100},
+      {"SHGFI_LARGEICON", 0},
+      {"SHGFI_SYSICONINDEX", 0x4000},
+      {"FILE_ATTRIBUTE_NORMAL", 0x80},
+      {"DIB_RGB_COLORS", 0},
+      {"SHIL_JUMBO", 4},
+      {"ILD_TRANSPARENT", 1},
+  });
+}
+
+}  // namespace
+
+zeviz::Module M({
+    "glyphsmith",
+    "model.zeviz_model.glyphsmith",
+    "model/zeviz_model/glyphsmith",
+    &N,
+    {
+        method<&init>("Glyphsmith.__init__", {"self", "cache_dir"}, {}, {nullptr, 31}),
+        method<&define_structs>("Glyphsmith._define_structs", {"self"},
+                                {"GUID", "SHFILEINFOW", "ICONINFO", "BITMAP", "BITMAPINFOHEADER",
+                                 "BITMAPINFO"},
+                                {nullptr, 48}),
+        method<&define_protos>("Glyphsmith._define_protos", {"self"}, {}, {nullptr, 97}),
+        method<&pick_size>("Glyphsmith.pick_size", {"self", "needed"}, {"s"}, {nullptr, 130}),
+        method<&com_init>("Glyphsmith._com_init", {"self"}, {}, {nullptr, 136}),
+    },
+    {},
+    {},
+    &body,
+});
+
+}  // namespace glyphsmith
+
+PyMODINIT_FUNC PyInit_glyphsmith(void) { return glyphsmith::M.init(); }

@@ -13,6 +13,9 @@ import winsim
 NATIVE = Path(winsim.__file__).resolve().parents[2] / "native"
 LIBRARIES = ["user32", "shell32", "gdi32", "ole32"]
 RETURNS_VOID = {"DragAcceptFiles", "DragFinish", "CoTaskMemFree"}
+# An HRESULT cannot say "failed" with 0, which is S_OK: these answer E_NOTIMPL instead.
+RETURNS_HRESULT = {"SHGetImageList"}
+E_NOTIMPL = 0x80004001
 
 
 def export_list(library):
@@ -58,7 +61,9 @@ def test_not_written_behaviour_fails_loudly(desktop, library, name, args, listed
     fn.restype = ctypes.c_ssize_t
     ctypes.set_last_error(0)
     result = fn(*args)
-    if name not in RETURNS_VOID:
+    if name in RETURNS_HRESULT:
+        assert result & 0xFFFFFFFF == E_NOTIMPL
+    elif name not in RETURNS_VOID:
         assert result == 0
     assert ctypes.get_last_error() == 120
     assert desktop.unimplemented() == [listed_as]

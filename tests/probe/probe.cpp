@@ -1,5 +1,8 @@
 // The probe module: each method is one frame behaviour, written the way product methods are.
 #include "frame.h"
+#include "guid.h"
+#include "imports.h"
+#include "per_call_pointers.h"
 
 #include <new>
 #include <stdexcept>
@@ -22,6 +25,10 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(POINT3);
   ZEVIZ_NAME(Probe);
   ZEVIZ_NAME(append);
+  ZEVIZ_NAME(wintypes);
+  ZEVIZ_NAME(uuid);
+  ZEVIZ_NAME(GUID);
+  ZEVIZ_NAME(byref);
   ZEVIZ_TEXT(steps, "steps");
   ZEVIZ_TEXT(cleanup, "cleanup");
   ZEVIZ_TEXT(neutral, "neutral");
@@ -120,6 +127,33 @@ py::object make_record(py::handle) {
                       });
 }
 
+// def identifier(self, text):
+//     from ctypes import wintypes
+//     import uuid
+//     class GUID(ctypes.Structure): _fields_ = <the frame's identifier fields>
+//     return <the frame's record of text>
+py::object identifier(py::handle, py::handle text) {
+  py::object ctypes = M.global(N.ctypes);
+  py::object wintypes = ctypes.attr(N.wintypes);
+  py::object uuid = zeviz::import_module(M, N.uuid);
+  py::object GUID = M.make_class(N.GUID, "Probe.identifier.<locals>.GUID",
+                                 py::make_tuple(ctypes.attr(N.Structure)),
+                                 [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(ctypes, wintypes); });
+  return zeviz::guid_from_text(ctypes, uuid, GUID, text);
+}
+
+// def record_call(self, fn, record_type):
+//     r = record_type()
+//     fn.argtypes = [ctypes.POINTER(record_type)]   # through the frame's per-call pointer types
+//     return fn(ctypes.byref(r))
+py::object record_call(py::handle, py::handle fn, py::handle record_type) {
+  py::object ctypes = M.global(N.ctypes);
+  py::object r = record_type();
+  zeviz::PerCallPointers pointer_to(ctypes);
+  zeviz::declare_args(fn, {pointer_to(record_type)});
+  return fn(ctypes.attr(N.byref)(r));
+}
+
 // def defaults(self, a, b=1, c=None): return (a, b, c)
 py::object defaults(py::handle, py::handle a, py::handle b, py::handle c) {
   return py::make_tuple(a, b, c);
@@ -150,6 +184,9 @@ zeviz::Module M({
                               {nullptr, 30}),
         method<&make_counter>("Probe.make_counter", {"self", "start"}, {"count", "_step"}, {nullptr, 40}),
         method<&make_record>("Probe.make_record", {"self"}, {"POINT3"}, {nullptr, 50}),
+        method<&identifier>("Probe.identifier", {"self", "text"}, {"wintypes", "uuid", "GUID"},
+                            {nullptr, 80}),
+        method<&record_call>("Probe.record_call", {"self", "fn", "record_type"}, {"r"}, {nullptr, 90}),
         method<&defaults>("Probe.defaults", {"self", "a", "b", "c"}, {}, {&N.one_none, 60}),
         zeviz::static_method<&twice>("Probe.twice", {"x"}, {}, {nullptr, 70}),
     },

@@ -2,6 +2,7 @@
 #include "census.h"
 #include "guid.h"
 #include "imports.h"
+#include "per_call_pointers.h"
 
 namespace census {
 
@@ -14,7 +15,7 @@ using zeviz::truth;
 //         import uuid
 //         class GUID(ctypes.Structure):
 //             _fields_ = [("Data1", wintypes.DWORD), ("Data2", wintypes.WORD),
-//                         ("Data3", wintypes.WORD), ("Data4", wintypes.BYTE * 8)]
+//                         ("Data3", wintypes.WORD), ("Data4", ctypes.c_ubyte * 8)]
 //         g = GUID()
 //         ctypes.memmove(ctypes.byref(g), uuid.UUID(guid_text).bytes_le, 16)
 //         out = wintypes.LPWSTR()
@@ -34,6 +35,8 @@ using zeviz::truth;
 // The function is fetched by item, not by attribute, so that each call has a binding of its own:
 // the loader's cached attribute would share its argtypes (and this call's record type) with every
 // other caller. The buffer is freed in a clean-up so that a failure while reading it cannot leak it.
+// The record type is made anew by every call, so its pointer type must not stay in ctypes' cache
+// after the call; and its last group is eight unsigned bytes, as the platform defines it.
 py::object known_folder(py::handle, py::handle guid_text) {
   return zeviz::guarded([&]() -> py::object {
     py::object ctypes = zeviz::import_module(M, N.ctypes);
@@ -41,13 +44,13 @@ py::object known_folder(py::handle, py::handle guid_text) {
     py::object uuid = zeviz::import_module(M, N.uuid);
     py::object GUID = M.make_class(N.GUID, "CensusTaker._known_folder.<locals>.GUID",
                                    py::make_tuple(ctypes.attr(N.Structure)),
-                                   [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(wintypes); });
+                                   [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(ctypes, wintypes); });
     py::object g = zeviz::guid_from_text(ctypes, uuid, GUID, guid_text);
     py::object out = wintypes.attr(N.LPWSTR)();
     py::object fn = ctypes.attr(N.windll).attr(N.shell32)[N.SHGetKnownFolderPath];
-    py::object pointer = ctypes.attr(N.POINTER);
-    zeviz::declare_args(fn, {pointer(GUID), wintypes.attr(N.DWORD), wintypes.attr(N.HANDLE),
-                             pointer(wintypes.attr(N.LPWSTR))});
+    zeviz::PerCallPointers pointer_to_record(ctypes);
+    zeviz::declare_args(fn, {pointer_to_record(GUID), wintypes.attr(N.DWORD), wintypes.attr(N.HANDLE),
+                             ctypes.attr(N.POINTER)(wintypes.attr(N.LPWSTR))});
     return zeviz::with_cleanup(
         [&]() -> py::object {
           py::object byref = ctypes.attr(N.byref);

@@ -1,15 +1,9 @@
 #include "declarations.h"
 
+#include "frame_names.h"
+
 namespace zeviz {
 namespace {
-
-py::handle interned(PyObject*& slot, const char* text) {
-  if (!slot && !(slot = PyUnicode_InternFromString(text))) throw py::error_already_set();
-  return slot;
-}
-
-PyObject* restype_name = nullptr;   // never released: interned for the process
-PyObject* argtypes_name = nullptr;
 
 py::list list_of(std::initializer_list<py::handle> items) {
   py::list list(items.size());
@@ -23,12 +17,12 @@ py::list list_of(std::initializer_list<py::handle> items) {
 }  // namespace
 
 void declare(py::handle function, py::handle result, std::initializer_list<py::handle> args) {
-  function.attr(interned(restype_name, "restype")) = result;
+  function.attr(frame_names.restype) = result;
   declare_args(function, args);
 }
 
 void declare_args(py::handle function, std::initializer_list<py::handle> args) {
-  function.attr(interned(argtypes_name, "argtypes")) = list_of(args);
+  function.attr(frame_names.argtypes) = list_of(args);
 }
 
 py::list fields(std::initializer_list<std::pair<py::handle, py::handle>> layout) {

@@ -1,6 +1,7 @@
 #include "drop_list.h"
 
 #include "frame.h"
+#include "frame_names.h"
 
 namespace zeviz {
 namespace {
@@ -25,7 +26,7 @@ py::list drop_list_paths(py::handle drag_query_file, py::handle make_buffer, py:
   for (unsigned long i = 0; i < count; ++i) {
     py::object buf = make_buffer(size);
     drag_query_file(hdrop, py::int_(i), buf, size);
-    py::object name = buf.attr("value");
+    py::object name = buf.attr(frame_names.value);
     if (truth(name)) paths.append(name);
   }
   return paths;

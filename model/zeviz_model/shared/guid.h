@@ -6,9 +6,10 @@
 
 namespace zeviz {
 
-// [("Data1", DWORD), ("Data2", WORD), ("Data3", WORD), ("Data4", BYTE * 8)] from `wintypes`: the
-// _fields_ a module declares its GUID record with.
-py::list guid_fields(py::handle wintypes);
+// [("Data1", wintypes.DWORD), ("Data2", wintypes.WORD), ("Data3", wintypes.WORD),
+//  ("Data4", ctypes.c_ubyte * 8)]: the _fields_ a module declares its GUID record with. The last
+// group is eight unsigned bytes, as the platform defines it (wintypes.BYTE is signed).
+py::list guid_fields(py::handle ctypes, py::handle wintypes);
 
 // A fresh `record_type()` holding the identifier `text`:
 //     g = record_type(); ctypes.memmove(ctypes.byref(g), uuid.UUID(text).bytes_le, 16)

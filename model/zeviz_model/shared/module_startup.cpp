@@ -2,6 +2,7 @@
 // keep its process-wide state consistent (one interpreter, one module object, a failed load
 // forgotten so that the next import starts afresh).
 #include "frame.h"
+#include "frame_names.h"
 #include "function_type.h"
 #include "traceback.h"
 
@@ -125,6 +126,7 @@ void Module::run_steps(bool& texts_made) {
   warn_if_other_version(spec_.dotted_name);
 
   if (!spec_.constants->make_texts_and_numbers()) throw py::error_already_set();
+  if (!frame_names.make_texts_and_numbers()) throw py::error_already_set();
   if (!dotted_name_ && !(dotted_name_ = PyUnicode_InternFromString(spec_.dotted_name))) {
     throw py::error_already_set();
   }

@@ -1,0 +1,41 @@
+// The names the frame's own helpers use, made with each module's constants by its exec step, so
+// that the frame interns its names the one way the modules do.
+#pragma once
+
+#include "constants.h"
+
+namespace zeviz {
+
+struct FrameNames : ConstantTable {
+  // declarations
+  ZEVIZ_NAME(restype);
+  ZEVIZ_NAME(argtypes);
+
+  // identifier records
+  ZEVIZ_NAME(Data1);
+  ZEVIZ_NAME(Data2);
+  ZEVIZ_NAME(Data3);
+  ZEVIZ_NAME(Data4);
+  ZEVIZ_NAME(DWORD);
+  ZEVIZ_NAME(WORD);
+  ZEVIZ_NAME(c_ubyte);
+  ZEVIZ_NAME(UUID);
+  ZEVIZ_NAME(bytes_le);
+  ZEVIZ_NAME(memmove);
+  ZEVIZ_NAME(byref);
+  ZEVIZ_TEXT(sizeof_, "sizeof");
+
+  // pointer types of per-call records
+  ZEVIZ_NAME(POINTER);
+  ZEVIZ_NAME(_pointer_type_cache);
+
+  // the drop list
+  ZEVIZ_NAME(value);
+
+  ZEVIZ_INT(eight, 8);
+  ZEVIZ_INT(sixteen, 16);
+};
+
+extern FrameNames frame_names;
+
+}  // namespace zeviz

@@ -99,7 +99,7 @@ py::object define_structs(py::handle self) {
   auto make = [&](const zeviz::Name& name, const char* qualname, py::list layout) {
     return M.make_class(name, qualname, record, [&](py::handle ns) { ns[N._fields_] = layout; });
   };
-  py::object GUID = make(N.GUID, "Glyphsmith._define_structs.<locals>.GUID", zeviz::guid_fields(wintypes));
+  py::object GUID = make(N.GUID, "Glyphsmith._define_structs.<locals>.GUID", zeviz::guid_fields(ctypes, wintypes));
   py::object SHFILEINFOW = make(N.SHFILEINFOW, "Glyphsmith._define_structs.<locals>.SHFILEINFOW",
                                 zeviz::fields({{N.hIcon, W(N.HICON)},
                                                {N.iIcon, C(N.c_int)},

@@ -220,7 +220,7 @@ def test_window_takes_region_and_frees_the_one_it_replaces(user32, gdi32, deskto
     rec = recorder(keep={WM_WINDOWPOSCHANGING, WM_WINDOWPOSCHANGED})
     h = desktop.create_window("W", "", rect=(0, 0, 200, 100), proc=rec.proc)
     first = gdi32.CreateRoundRectRgn(0, 0, 201, 101, 16, 16)
-    assert desktop.region(first) == {"handle": first, "kind": "roundrect", "rect": (0, 0, 201, 101),
+    assert desktop.region(first) == {"handle": first, "kind": "roundrect", "rect": (0, 0, 200, 100),
                                      "ellipse": (16, 16), "owner": 0}
     assert user32.SetWindowRgn(h, first, True) != 0
     assert desktop.window(h).region["owner"] == h

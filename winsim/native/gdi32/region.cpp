@@ -10,8 +10,11 @@ using winsim::state_mutex;
 WINSIM_EXPORT HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) noexcept {
   return guarded<HRGN>([&] {
     winsim::log_call("CreateRoundRectRgn", x1, y1, x2, y2, w, h);
-    winsim::Region r{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2), std::abs(w),
-                     std::abs(h)};
+    // The region leaves out the last column and row of the rectangle given; the corner ellipse
+    // is at most the region's own size.
+    int left = std::min(x1, x2), top = std::min(y1, y2);
+    int right = std::max(std::max(x1, x2) - 1, left), bottom = std::max(std::max(y1, y2) - 1, top);
+    winsim::Region r{left, top, right, bottom, std::min(right - left, std::abs(w)), std::min(bottom - top, std::abs(h))};
     Lock lock(state_mutex());
     return reinterpret_cast<HRGN>(static_cast<uintptr_t>(winsim::new_region(r)));
   });

@@ -83,6 +83,7 @@ def test_minimising_is_refused(desktop, fence, fence_window, recorder, command, 
 
 def test_the_zorder_is_kept_unless_the_module_moves_the_window(desktop, fence, fence_window, recorder, shell):
     other = desktop.create_window("Other", "", parent=shell.progman, visible=True)
+    fence.user32.SetWindowPos(other, 0, 0, 0, 0, 0, 0x13)  # a new child starts at the bottom: raise it
     fence.enable_drop(fence_window, "f")
     recorder.seen.clear()
     fence.user32.SetWindowPos(fence_window, 0, 5, 6, 0, 0, 1)  # move to the top, and to (5, 6)

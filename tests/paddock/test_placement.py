@@ -19,8 +19,8 @@ def test_raise_in_parent_lets_the_zorder_change_only_during_the_call(desktop, fe
             seen.append(hwnd in fence._allow_zorder)
         return 0
 
-    window = desktop.create_window("FenceClass", "", parent=shell.progman, proc=proc)
-    desktop.create_window("Other", "", parent=shell.progman)  # now above the fence
+    desktop.create_window("Other", "", parent=shell.progman)
+    window = desktop.create_window("FenceClass", "", parent=shell.progman, proc=proc)  # below Other
     desktop.clear_calls()
     assert fence.raise_in_parent(window) is True
     assert _calls(desktop, "SetWindowPos") == [(window, 0, 0, 0, 0, 0, 0x13)]
@@ -39,9 +39,10 @@ def test_needs_raise_looks_at_most_256_windows_up(desktop, fence, shell, depth, 
     window = desktop.create_window("FenceClass", "")
     assert fence.attach_to_desktop(window)
     desktop.destroy_window(shell.defview)
+    defview = desktop.create_window("SHELLDLL_DefView", "", parent=shell.progman)
     for _ in range(depth - 1):
-        desktop.create_window("Filler", "", parent=shell.progman)
-    defview = desktop.create_window("SHELLDLL_DefView", "", parent=shell.progman)  # `depth` above
+        desktop.create_window("Filler", "", parent=shell.progman)  # each new child goes below
+    fence.user32.SetWindowPos(window, 1, 0, 0, 0, 0, 0x13)  # the fence last: `depth` below the icon view
     assert fence.needs_raise(window) is expected
     assert fence.needs_raise(defview) is False  # nothing above the icon view
 

@@ -20,11 +20,12 @@ def tree(desktop):
     w = {}
     w["folder"] = desktop.create_window("CabinetWClass", "Folder A", rect=(100, 100, 500, 400), visible=True)
     w["progman"] = desktop.create_window("Progman", "Program Manager", rect=(0, 0, 1920, 1080), visible=True)
+    # Children in creation order from the top: static above icons.
+    w["static"] = desktop.create_window("Static", "", parent=w["progman"], style=WS_CHILD)
     w["icons"] = desktop.create_window("SHELLDLL_DefView", "", parent=w["progman"], rect=(10, 20, 1910, 1060),
                                        style=WS_CHILD, visible=True)
     w["list"] = desktop.create_window("SysListView32", "FolderView", parent=w["icons"],
                                       rect=(0, 0, 1900, 1040), style=WS_CHILD, visible=True)
-    w["static"] = desktop.create_window("Static", "", parent=w["progman"], style=WS_CHILD)
     w["popup"] = desktop.create_window("#32770", "Dialog", owner=w["folder"], style=WS_POPUP)
     w["message"] = desktop.create_window("MsgClass", "", parent=HWND_MESSAGE)
     return w

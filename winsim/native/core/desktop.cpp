@@ -145,7 +145,11 @@ Handle create_window(Window w, Handle parent) {
   note_thread(w.thread_id);
   class_atom(w.cls);
   d.windows[h] = std::move(w);
-  place_top(d.windows[h]);
+  // As CreateWindowEx places them: a top-level window on top, a child below its siblings.
+  if (is_root(parent))
+    place_top(d.windows[h]);
+  else
+    place_bottom(d.windows[h]);
   return h;
 }
 

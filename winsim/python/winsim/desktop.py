@@ -117,7 +117,8 @@ class Desktop:
     def create_window(self, cls="", title="", *, parent=None, owner=None, rect=(0, 0, 0, 0), style=0,
                       exstyle=0, visible=False, minimized=False, thread_id=None, process_id=None,
                       proc=None):
-        """A new window at the top of its siblings; returns its handle (an int).
+        """A new window, placed as CreateWindowEx places it: a top-level (or message-only)
+        window at the top of its siblings, a child at the bottom; returns its handle (an int).
 
         parent None makes a top-level window (HWND_MESSAGE a message-only one); rect is in the
         parent's client coordinates, as CreateWindowEx takes it. proc is a Python callable

@@ -313,41 +313,43 @@ Hit hit_test(Handle h, POINT pt) {
   return (w->style & win::WS_DISABLED) ? Hit::disabled : Hit::hit;
 }
 
+// The windows under the point, deepest first: each child's subtree before the child, a child
+// before its parent, siblings in z-order, the top-level windows last to first down the z-order.
+// A disabled child ends its siblings' turn (its parent then stands for it); a disabled top-level
+// window is skipped. Lock held.
+void windows_under(Handle level, POINT pt, std::vector<Handle>& out) {
+  for (Handle c : find_window(level)->children) {
+    Hit hit = hit_test(c, pt);
+    if (hit == Hit::miss) continue;
+    if (hit == Hit::disabled) {
+      if (winsim::is_root(level)) continue;
+      return;
+    }
+    windows_under(c, pt, out);
+    out.push_back(c);
+  }
+}
+
 }  // namespace
 
-// Descends from the top-level windows to the deepest visible, enabled window under the point;
-// WM_NCHITTEST answering HTTRANSPARENT passes a window over.
+// The deepest visible, enabled window under the point. Only the windows under it get
+// WM_NCHITTEST, deepest first, until one does not answer HTTRANSPARENT.
 WINSIM_EXPORT HWND WindowFromPoint(POINT pt) noexcept {
   return guarded<HWND>([&] {
     enter("WindowFromPoint", pt);
-    Handle found = 0, level = kDesktopWindow;
-    for (;;) {
-      std::vector<Handle> candidates;
+    std::vector<Handle> candidates;
+    {
+      Lock lock(state_mutex());
+      windows_under(kDesktopWindow, pt, candidates);
+    }
+    LPARAM where = static_cast<LPARAM>((static_cast<uint32_t>(pt.y & 0xFFFF) << 16) | (pt.x & 0xFFFF));
+    for (Handle c : candidates) {
       {
         Lock lock(state_mutex());
-        Window* w = find_window(level);
-        if (!w) return to_hwnd(found);
-        candidates = w->children;
+        if (!find_window(c)) continue;  // destroyed by an earlier answer
       }
-      Handle next = 0;
-      for (Handle c : candidates) {
-        Hit hit;
-        {
-          Lock lock(state_mutex());
-          hit = hit_test(c, pt);
-        }
-        if (hit == Hit::miss) continue;
-        if (hit == Hit::disabled) {
-          if (found) return to_hwnd(found);  // a disabled child yields its parent
-          continue;                          // a disabled top-level window is skipped
-        }
-        LPARAM where = static_cast<LPARAM>((static_cast<uint32_t>(pt.y & 0xFFFF) << 16) | (pt.x & 0xFFFF));
-        if (winsim::send_message(c, win::WM_NCHITTEST, 0, where) == win::HTTRANSPARENT) continue;
-        next = c;
-        break;
-      }
-      if (!next) return to_hwnd(found);
-      found = level = next;
+      if (winsim::send_message(c, win::WM_NCHITTEST, 0, where) != win::HTTRANSPARENT) return to_hwnd(c);
     }
+    return HWND{};
   });
 }

@@ -7,12 +7,14 @@ JOBS        := $(shell nproc)
 DEB_PACKAGES := cmake g++ make python3.11 python3.11-dev python3-pil python3-pytest pybind11-dev
 include mk/windows.mk
 DEB_PACKAGES += $(WINDOWS_APT_PACKAGES)
+# winsim's conformance suite runs its probes on Wine too (winsim/conformance/).
+DEB_PACKAGES += wine wine64
 # A second build of the same sources for CPython 3.12, where the machine has one, shows the
 # modules' version warning.
 PY312       := $(firstword $(wildcard /root/.pyenv/versions/3.12*/bin/python3.12))
 RUN         := PYTHONPATH=$(CURDIR)/$(BUILD)/python:$(CURDIR)/winsim/python
 
-.PHONY: demo test setup build build-py312 bench
+.PHONY: demo test setup build build-py312 bench conformance conformance-table
 
 # The Windows cross-build needs its compilers installed first.
 windows: setup
@@ -22,6 +24,14 @@ demo: build
 
 test: build build-py312 windows-check
 	$(PYTHON) -m pytest tests -q
+	$(RUN) $(PYTHON) winsim/conformance/run.py
+
+# The probes on Wine and on winsim, compared; -table also rewrites winsim/CONFORMANCE.md.
+conformance: build
+	$(RUN) $(PYTHON) winsim/conformance/run.py
+
+conformance-table: build
+	$(RUN) $(PYTHON) winsim/conformance/run.py --write
 
 bench: build
 	for b in bench/*.py; do $(RUN) $(PYTHON) $$b || exit 1; done

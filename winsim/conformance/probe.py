@@ -1,0 +1,256 @@
+"""What every winsim probe shares, mirroring probe.h: the report line, names for handles, windows
+whose procedure records the messages winsim models, and a fresh desktop per scenario.
+
+A probe module (probes/<area>.py) defines run(); run.py imports it after winsim.install() and
+collects what it reports."""
+
+import ctypes
+from ctypes import wintypes
+
+import winsim
+
+HWND, UINT, INT, BOOL, DWORD = wintypes.HWND, wintypes.UINT, ctypes.c_int, wintypes.BOOL, wintypes.DWORD
+WPARAM, LPARAM, LRESULT = wintypes.WPARAM, wintypes.LPARAM, ctypes.c_ssize_t
+LPWSTR = ctypes.c_wchar_p
+WNDENUMPROC = ctypes.WINFUNCTYPE(BOOL, HWND, LPARAM)
+HOOKPROC = ctypes.WINFUNCTYPE(LRESULT, INT, WPARAM, LPARAM)
+TIMERPROC = ctypes.WINFUNCTYPE(None, HWND, UINT, ctypes.c_size_t, DWORD)
+
+WS_CHILD, WS_POPUP, WS_VISIBLE, WS_DISABLED = 0x40000000, 0x80000000, 0x10000000, 0x08000000
+WS_MINIMIZE = 0x20000000
+WS_EX_TOPMOST, WS_EX_ACCEPTFILES = 0x8, 0x10
+TRACE_SHOW, TRACE_POS, TRACE_SIZEMOVE, TRACE_STYLE, TRACE_HIT = 1, 2, 4, 8, 16
+TRACE_ALL = 0xFF
+HWND_MESSAGE = -3
+
+
+class WINDOWPOS(ctypes.Structure):
+    _fields_ = [("hwnd", HWND), ("hwndInsertAfter", HWND), ("x", INT), ("y", INT), ("cx", INT),
+                ("cy", INT), ("flags", UINT)]
+
+
+class GUID(ctypes.Structure):
+    _fields_ = [("Data1", DWORD), ("Data2", wintypes.WORD), ("Data3", wintypes.WORD),
+                ("Data4", ctypes.c_ubyte * 8)]
+
+    @classmethod
+    def parse(cls, text):
+        import uuid
+        return cls.from_buffer_copy(uuid.UUID(text).bytes_le)
+
+
+USER32 = {
+    "GetDesktopWindow": (HWND, []),
+    "FindWindowW": (HWND, [ctypes.c_void_p, ctypes.c_void_p]),
+    "FindWindowExW": (HWND, [HWND, HWND, ctypes.c_void_p, ctypes.c_void_p]),
+    "EnumWindows": (BOOL, [WNDENUMPROC, LPARAM]),
+    "EnumChildWindows": (BOOL, [HWND, WNDENUMPROC, LPARAM]),
+    "GetWindow": (HWND, [HWND, UINT]),
+    "GetParent": (HWND, [HWND]),
+    "GetAncestor": (HWND, [HWND, UINT]),
+    "SetParent": (HWND, [HWND, HWND]),
+    "IsWindow": (BOOL, [HWND]),
+    "IsWindowVisible": (BOOL, [HWND]),
+    "IsIconic": (BOOL, [HWND]),
+    "GetWindowThreadProcessId": (DWORD, [HWND, ctypes.POINTER(DWORD)]),
+    "WindowFromPoint": (HWND, [wintypes.POINT]),
+    "SetWindowPos": (BOOL, [HWND, HWND, INT, INT, INT, INT, UINT]),
+    "GetWindowRect": (BOOL, [HWND, ctypes.POINTER(wintypes.RECT)]),
+    "ShowWindow": (BOOL, [HWND, INT]),
+    "ShowWindowAsync": (BOOL, [HWND, INT]),
+    "ScreenToClient": (BOOL, [HWND, ctypes.POINTER(wintypes.POINT)]),
+    "GetCursorPos": (BOOL, [ctypes.POINTER(wintypes.POINT)]),
+    "SetWindowRgn": (INT, [HWND, wintypes.HRGN, BOOL]),
+    "GetDpiForWindow": (UINT, [HWND]),
+    "GetWindowLongPtrW": (ctypes.c_ssize_t, [HWND, INT]),
+    "SetWindowLongPtrW": (ctypes.c_ssize_t, [HWND, INT, ctypes.c_ssize_t]),
+    "GetWindowLongW": (wintypes.LONG, [HWND, INT]),
+    "SetWindowLongW": (wintypes.LONG, [HWND, INT, wintypes.LONG]),
+    "CallWindowProcW": (LRESULT, [ctypes.c_void_p, HWND, UINT, WPARAM, LPARAM]),
+    "DefWindowProcW": (LRESULT, [HWND, UINT, WPARAM, LPARAM]),
+    "SetWindowsHookExW": (wintypes.HHOOK, [INT, HOOKPROC, wintypes.HINSTANCE, DWORD]),
+    "UnhookWindowsHookEx": (BOOL, [wintypes.HHOOK]),
+    "CallNextHookEx": (LRESULT, [wintypes.HHOOK, INT, WPARAM, LPARAM]),
+    "AttachThreadInput": (BOOL, [DWORD, DWORD, BOOL]),
+    "GetMessageW": (BOOL, [ctypes.POINTER(wintypes.MSG), HWND, UINT, UINT]),
+    "PostThreadMessageW": (BOOL, [DWORD, UINT, WPARAM, LPARAM]),
+    "TranslateMessage": (BOOL, [ctypes.POINTER(wintypes.MSG)]),
+    "DispatchMessageW": (LRESULT, [ctypes.POINTER(wintypes.MSG)]),
+    "SetTimer": (ctypes.c_size_t, [HWND, ctypes.c_size_t, UINT, ctypes.c_void_p]),
+}
+GDI32 = {
+    "CreateRoundRectRgn": (wintypes.HRGN, [INT] * 6),
+    "DeleteObject": (BOOL, [ctypes.c_void_p]),
+}
+SHELL32 = {
+    "DragAcceptFiles": (None, [HWND, BOOL]),
+    "DragQueryFileW": (UINT, [ctypes.c_void_p, UINT, LPWSTR, UINT]),
+    "DragFinish": (None, [ctypes.c_void_p]),
+    "SHGetKnownFolderPath": (ctypes.HRESULT, [ctypes.POINTER(GUID), DWORD, ctypes.c_void_p,
+                                              ctypes.POINTER(ctypes.c_void_p)]),
+}
+OLE32 = {
+    "CoTaskMemFree": (None, [ctypes.c_void_p]),
+}
+
+
+def declared(name, protos):
+    lib = ctypes.WinDLL(name, use_last_error=True)
+    for function, (restype, argtypes) in protos.items():
+        f = getattr(lib, function)
+        f.restype, f.argtypes = restype, argtypes
+    return lib
+
+
+user32 = declared("user32", USER32)
+gdi32 = declared("gdi32", GDI32)
+shell32 = declared("shell32", SHELL32)
+ole32 = declared("ole32", OLE32)
+desktop = winsim.desktop()
+
+lines = []
+
+
+def report(function, scenario, text):
+    lines.append(f"{function}\t{scenario}\t{text}")
+
+
+def last_error():
+    return ctypes.get_last_error()
+
+
+def set_last_error(value):
+    ctypes.set_last_error(value)
+
+
+# Names for handles, as probe.h gives them.
+_named = []
+
+
+def name_window(h, name):
+    _named.append((_value(h), name))
+
+
+def _value(h):
+    if h is None:
+        return 0
+    if not isinstance(h, int):
+        h = h.value or 0
+    return h & 0xFFFFFFFF
+
+
+def nm(h):
+    v = _value(h)
+    if not v:
+        return "null"
+    if v == desktop.desktop_window:
+        return "desktop"
+    for handle, name in _named:
+        if handle == v:
+            return name
+    return "other"
+
+
+# The message trace.
+_trace = []
+_state = {"tracing": False, "mask": TRACE_ALL}
+_hit_answers = {}
+
+_SWP = [(0x1, "NOSIZE"), (0x2, "NOMOVE"), (0x4, "NOZORDER"), (0x8, "NOREDRAW"), (0x10, "NOACTIVATE"),
+        (0x20, "FRAMECHANGED"), (0x40, "SHOWWINDOW"), (0x80, "HIDEWINDOW"), (0x100, "NOCOPYBITS"),
+        (0x200, "NOOWNERZORDER"), (0x400, "NOSENDCHANGING"), (0x2000, "DEFERERASE"),
+        (0x4000, "ASYNCWINDOWPOS")]
+
+
+def swp_names(flags):
+    return "|".join(name for bit, name in _SWP if flags & bit) or "0"
+
+
+def trace_start(mask=TRACE_ALL):
+    _trace.clear()
+    _state.update(tracing=True, mask=mask)
+
+
+def trace_stop():
+    _state["tracing"] = False
+    return " ".join(_trace) or "-"
+
+
+def _word(v):
+    v &= 0xFFFF
+    return v - 0x10000 if v & 0x8000 else v
+
+
+def _windowpos(h, what, lp):
+    p = WINDOWPOS.from_address(lp)
+    where = f" at {p.x},{p.y}" if not p.flags & 0x2 else ""
+    size = f" {p.cx}x{p.cy}" if not p.flags & 0x1 else ""
+    _trace.append(f"{nm(h)}:{what}({swp_names(p.flags)}{where}{size})")
+
+
+def _probe_proc(h, msg, wp, lp):
+    if _state["tracing"]:
+        mask = _state["mask"]
+        if msg == 0x18 and mask & TRACE_SHOW:
+            _trace.append(f"{nm(h)}:show({wp})")
+        elif msg in (0x46, 0x47) and mask & TRACE_POS:
+            _windowpos(h, "changing" if msg == 0x46 else "changed", lp)
+        elif msg == 0x05 and mask & TRACE_SIZEMOVE:
+            _trace.append(f"{nm(h)}:size({wp},{_word(lp)},{_word(lp >> 16)})")
+        elif msg == 0x03 and mask & TRACE_SIZEMOVE:
+            _trace.append(f"{nm(h)}:move({_word(lp)},{_word(lp >> 16)})")
+        elif msg in (0x7C, 0x7D) and mask & TRACE_STYLE:
+            _trace.append(f"{nm(h)}:{'stylechanging' if msg == 0x7C else 'stylechanged'}({ctypes.c_int(wp).value})")
+        elif msg == 0x84 and mask & TRACE_HIT:
+            _trace.append(f"{nm(h)}:nchittest")
+    if msg == 0x84 and _hit_answers.get(_value(h)):
+        return _hit_answers[_value(h)]
+    return user32.DefWindowProcW(h, msg, wp, lp)
+
+
+PROBE_PROC = winsim.WNDPROC(_probe_proc)
+
+
+def set_hit_answer(h, answer):
+    _hit_answers[_value(h)] = answer
+
+
+def make(name, parent=None, style=0, exstyle=0, x=0, y=0, w=0, h=0):
+    """A window as CreateWindowExW makes one of probe.h's class: a WS_CHILD style makes it a child
+    of `parent`; otherwise `parent` is its owner."""
+    child = bool(style & WS_CHILD) or parent == HWND_MESSAGE
+    hwnd = desktop.create_window("ProbeWindow", name, parent=parent if child else None,
+                                 owner=None if child else parent, rect=(x, y, x + w, y + h),
+                                 style=style, exstyle=exstyle, proc=PROBE_PROC)
+    name_window(hwnd, name)
+    return hwnd
+
+
+def probe_atom():
+    return desktop.class_atom("ProbeWindow")
+
+
+def fresh():
+    """A fresh desktop for the next scenario (the last error 0 included)."""
+    _state["tracing"] = False
+    desktop.reset()
+    _named.clear()
+    _hit_answers.clear()
+    set_last_error(0)
+
+
+def rect_text(h):
+    r = wintypes.RECT()
+    if user32.GetWindowRect(h, ctypes.byref(r)):
+        return f"({r.left},{r.top},{r.right},{r.bottom})"
+    return f"fails({last_error()})"
+
+
+def order_text(parent=None):
+    out = []
+    c = user32.GetWindow(parent or user32.GetDesktopWindow(), 5)
+    while c:
+        if nm(c) != "other":
+            out.append(nm(c))
+        c = user32.GetWindow(c, 2)
+    return " ".join(out) or "-"

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "winsim/desktop.h"
+#include "winsim/global_memory.h"
 
 using winsim::desktop;
 using winsim::guarded;
@@ -17,19 +18,22 @@ void log_and_queue(const char* name, const A&... args) {
   winsim::note_thread(winsim::current_thread_id());
 }
 
-// The names of a DROPFILES block (UTF-16, double-NUL ended), as host text.
-std::vector<std::wstring> names_of(const std::vector<uint8_t>& block) {
+// The names of a DROPFILES block, as host text: UTF-16 when fWide is set, else one byte a
+// character; the list ends at an empty name or at the block's end, whichever comes first.
+std::vector<std::wstring> names_of(const uint8_t* block, size_t size) {
   std::vector<std::wstring> names;
   DROPFILES header;
-  std::memcpy(&header, block.data(), sizeof header);
+  if (size < sizeof header) return names;
+  std::memcpy(&header, block, sizeof header);
+  const size_t unit_size = header.fWide ? 2 : 1;
   std::wstring cur;
-  for (size_t at = header.pFiles; at + 1 < block.size(); at += 2) {
-    uint32_t unit = block[at] | (block[at + 1] << 8);
+  for (size_t at = header.pFiles; at + unit_size <= size; at += unit_size) {
+    uint32_t unit = unit_size == 2 ? block[at] | (block[at + 1] << 8) : block[at];
     if (unit == 0) {
       if (cur.empty()) break;
       names.push_back(cur);
       cur.clear();
-    } else if (unit >= 0xD800 && unit < 0xDC00 && at + 3 < block.size()) {
+    } else if (unit_size == 2 && unit >= 0xD800 && unit < 0xDC00 && at + 3 < size) {
       uint32_t low = block[at + 2] | (block[at + 3] << 8);
       cur += wchar_t(0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00));
       at += 2;
@@ -38,6 +42,20 @@ std::vector<std::wstring> names_of(const std::vector<uint8_t>& block) {
     }
   }
   return names;
+}
+
+// The names an HDROP holds: one that a drop made, or a global block holding DROPFILES (what
+// the clipboard's CF_HDROP is). False when the handle is neither. Lock held.
+bool names_of_handle(HDROP drop, std::vector<std::wstring>& names) {
+  auto it = desktop().drops.find(static_cast<winsim::Handle>(reinterpret_cast<uintptr_t>(drop)));
+  if (it != desktop().drops.end()) {
+    names = names_of(it->second.data(), it->second.size());
+    return true;
+  }
+  const winsim::GlobalBlock* block = winsim::find_global(reinterpret_cast<HGLOBAL>(drop));
+  if (!block) return false;
+  names = block->data ? names_of(block->data.get(), block->size) : std::vector<std::wstring>{};
+  return true;
 }
 
 }  // namespace
@@ -61,12 +79,10 @@ WINSIM_EXPORT UINT DragQueryFileW(HDROP drop, UINT i, LPWSTR buf, UINT cch) noex
     std::vector<std::wstring> names;
     {
       Lock lock(state_mutex());
-      auto it = desktop().drops.find(static_cast<winsim::Handle>(reinterpret_cast<uintptr_t>(drop)));
-      if (it == desktop().drops.end()) {
+      if (!names_of_handle(drop, names)) {
         winsim::set_last_error(win::ERROR_INVALID_HANDLE);
         return UINT{0};
       }
-      names = names_of(it->second);
     }
     if (i == 0xFFFFFFFFu) return static_cast<UINT>(names.size());
     if (i >= names.size()) return UINT{0};

@@ -48,6 +48,13 @@ _PROTOS = {
     "winsim_set_known_folder": (_int, [ctypes.c_char_p, _wstr, _i32]),
     "winsim_forget_known_folder": (None, [ctypes.c_char_p]),
     "winsim_task_blocks": (ctypes.c_size_t, _TEXT),
+    "winsim_fail_call": (None, [ctypes.c_char_p, _u32]),
+    "winsim_global_blocks": (ctypes.c_size_t, _TEXT),
+    "winsim_global_data": (ctypes.c_size_t, [ctypes.c_uint64] + _TEXT),
+    "winsim_hold_clipboard": (_int, [_int]),
+    "winsim_clipboard": (ctypes.c_size_t, _TEXT),
+    "winsim_put_clipboard": (ctypes.c_uint64, [_u32, ctypes.c_char_p, ctypes.c_size_t]),
+    "winsim_clipboard_format": (_u32, [_wstr]),
 }
 
 
@@ -251,6 +258,51 @@ class Desktop:
         """[(address, bytes), ...]: task-allocator blocks handed out (by SHGetKnownFolderPath)
         and not yet freed by CoTaskMemFree."""
         return ast.literal_eval(_native.read_text(self._core.winsim_task_blocks))
+
+    # Failures on request, the global heap and the clipboard.
+
+    def fail_call(self, function, nth=1):
+        """The nth call of `function` from now on fails as it would when memory is short
+        (GlobalAlloc, GlobalLock, SetClipboardData, RegisterClipboardFormatW)."""
+        if nth < 1:
+            raise ValueError("nth counts from 1")
+        self._core.winsim_fail_call(function.encode(), nth)
+
+    def global_blocks(self):
+        """[(handle, bytes, lock count, 'caller' or 'clipboard'), ...]: the live GlobalAlloc blocks."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_global_blocks))
+
+    def global_data(self, handle):
+        """The bytes of a live global block, or None."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_global_data, handle or 0))
+
+    def hold_clipboard(self, hold=True):
+        """Holds the clipboard open as another program would (OpenClipboard then fails), or lets
+        it go again."""
+        if not self._core.winsim_hold_clipboard(int(bool(hold))):
+            raise RuntimeError("a thread has the clipboard open")
+
+    def clipboard(self):
+        """{'open_by': thread id, 'test' or 0, 'owner': window, 'formats': {format: handle}}."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_clipboard))
+
+    def clipboard_data(self):
+        """{format: bytes} of what the clipboard holds."""
+        return {fmt: self.global_data(h) for fmt, h in self.clipboard()["formats"].items()}
+
+    def put_clipboard(self, fmt, data):
+        """Places `data` under `fmt` as another program would, in a block the clipboard owns;
+        `fmt` may be a format's name. Returns the block's handle."""
+        if isinstance(fmt, str):
+            fmt = self.clipboard_format(fmt)
+        h = self._core.winsim_put_clipboard(fmt, bytes(data), len(data))
+        if not h:
+            raise RuntimeError("the clipboard is open")
+        return h
+
+    def clipboard_format(self, name):
+        """The number of a registered clipboard format (registered now if new), unlogged."""
+        return self._core.winsim_clipboard_format(name)
 
 
 _desktop = None

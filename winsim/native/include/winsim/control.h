@@ -72,3 +72,21 @@ WINSIM_CONTROL size_t winsim_drops(char* buf, size_t cap);  // HDROPs not yet fr
 // forgetting one makes its identifier unknown (E_INVALIDARG). 0 when status 0 comes without path.
 WINSIM_CONTROL int winsim_set_known_folder(const uint8_t* id, const wchar_t* path, int32_t status);
 WINSIM_CONTROL void winsim_forget_known_folder(const uint8_t* id);
+
+// The nth call of `function` from now on fails as it would when memory is short (GlobalAlloc,
+// GlobalLock, SetClipboardData, RegisterClipboardFormatW); several requests may wait at once.
+WINSIM_CONTROL void winsim_fail_call(const char* function, uint32_t nth);
+
+// The global heap: [(handle, bytes, lock count, 'caller' or 'clipboard'), ...] of live blocks, and
+// one block's bytes as a Python bytes literal ('None' for no live block).
+WINSIM_CONTROL size_t winsim_global_blocks(char* buf, size_t cap);
+WINSIM_CONTROL size_t winsim_global_data(uint64_t handle, char* buf, size_t cap);
+
+// The clipboard: hold it open as another program would (0 when a thread has it open), describe
+// it ({'open_by': thread, 'test' or 0, 'owner': window, 'formats': {format: handle}}), place
+// bytes under a format as another program would (the new block's handle; 0 while it is open),
+// and the number of a registered format's name (registered on first use, not logged).
+WINSIM_CONTROL int winsim_hold_clipboard(int hold);
+WINSIM_CONTROL size_t winsim_clipboard(char* buf, size_t cap);
+WINSIM_CONTROL uint64_t winsim_put_clipboard(uint32_t format, const uint8_t* bytes, size_t size);
+WINSIM_CONTROL uint32_t winsim_clipboard_format(const wchar_t* name);

@@ -37,6 +37,10 @@ WINSIM_CORE_API void* task_alloc(size_t bytes);
 enum class TaskFree { freed, freed_before, foreign };
 WINSIM_CORE_API TaskFree task_free(void* block);
 
+// True when a test asked this call of `function` to fail (winsim_fail_call); the request is
+// used up by the call it hits. An export that honours it fails as it would when memory is short.
+WINSIM_CORE_API bool injected_failure(const char* function);
+
 // Argument forms for the call log.
 struct Text {
   const wchar_t* p;

@@ -38,6 +38,9 @@ using HHOOK = HHOOK__*;
 using HRGN = HRGN__*;
 using HDROP = HDROP__*;
 using HINSTANCE = HINSTANCE__*;
+struct HGLOBAL__;
+using HGLOBAL = HGLOBAL__*;  // a movable block's handle is not its address
+using HANDLE = void*;
 
 struct POINT {
   LONG x;
@@ -124,6 +127,9 @@ constexpr DWORD ERROR_NOT_ENOUGH_MEMORY = 8;
 constexpr DWORD ERROR_INVALID_PARAMETER = 87;
 constexpr DWORD ERROR_CALL_NOT_IMPLEMENTED = 120;
 constexpr DWORD ERROR_INSUFFICIENT_BUFFER = 122;
+constexpr DWORD ERROR_DISCARDED = 157;
+constexpr DWORD ERROR_NOT_LOCKED = 158;
+constexpr DWORD ERROR_CLIPBOARD_NOT_OPEN = 1418;
 constexpr DWORD ERROR_INVALID_WINDOW_HANDLE = 1400;
 constexpr DWORD ERROR_INVALID_HOOK_HANDLE = 1404;
 constexpr DWORD ERROR_INVALID_INDEX = 1413;
@@ -217,6 +223,7 @@ constexpr UINT WM_SYSKEYUP = 0x0105;
 constexpr UINT WM_SYSCOMMAND = 0x0112;
 constexpr UINT WM_TIMER = 0x0113;
 constexpr UINT WM_DROPFILES = 0x0233;
+constexpr UINT WM_DESTROYCLIPBOARD = 0x0307;
 
 constexpr LRESULT HTTRANSPARENT = -1;
 constexpr LRESULT HTCLIENT = 1;

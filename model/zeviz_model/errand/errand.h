@@ -1,0 +1,138 @@
+// What the areas of errand share: the module's constants and its frame.
+#pragma once
+
+#include "frame.h"
+
+namespace errand {
+
+struct Constants;
+extern Constants N;
+
+struct Constants : zeviz::ConstantTable {
+  // the imported modules and what is read from them
+  ZEVIZ_NAME(os);
+  ZEVIZ_NAME(time);
+  ZEVIZ_TEXT(struct_, "struct");
+  ZEVIZ_NAME(ctypes);
+  ZEVIZ_NAME(wintypes);
+  ZEVIZ_NAME(path);
+  ZEVIZ_NAME(abspath);
+  ZEVIZ_NAME(exists);
+  ZEVIZ_NAME(sleep);
+  ZEVIZ_NAME(pack);
+  ZEVIZ_NAME(unpack);
+  ZEVIZ_NAME(encode);
+  ZEVIZ_NAME(join);
+  ZEVIZ_NAME(WinDLL);
+  ZEVIZ_NAME(use_last_error);
+  ZEVIZ_NAME(memmove);
+  ZEVIZ_NAME(string_at);
+  ZEVIZ_NAME(create_unicode_buffer);
+  ZEVIZ_NAME(Structure);
+  ZEVIZ_NAME(byref);
+  ZEVIZ_NAME(c_size_t);
+  ZEVIZ_NAME(c_void_p);
+  ZEVIZ_NAME(c_int);
+  ZEVIZ_NAME(c_ushort);
+  ZEVIZ_NAME(addressof);
+  ZEVIZ_NAME(_fields_);
+  ZEVIZ_NAME(restype);
+  ZEVIZ_NAME(argtypes);
+
+  // Windows type names
+  ZEVIZ_NAME(HGLOBAL);
+  ZEVIZ_NAME(LPVOID);
+  ZEVIZ_NAME(HANDLE);
+  ZEVIZ_NAME(HWND);
+  ZEVIZ_NAME(UINT);
+  ZEVIZ_NAME(BOOL);
+  ZEVIZ_NAME(DWORD);
+  ZEVIZ_NAME(LPCWSTR);
+  ZEVIZ_NAME(LPWSTR);
+
+  // the libraries and their functions
+  ZEVIZ_NAME(kernel32);
+  ZEVIZ_NAME(user32);
+  ZEVIZ_NAME(shell32);
+  ZEVIZ_NAME(k32);
+  ZEVIZ_NAME(u32);
+  ZEVIZ_NAME(s32);
+  ZEVIZ_NAME(GlobalAlloc);
+  ZEVIZ_NAME(GlobalLock);
+  ZEVIZ_NAME(GlobalUnlock);
+  ZEVIZ_NAME(GlobalFree);
+  ZEVIZ_NAME(GlobalSize);
+  ZEVIZ_NAME(OpenClipboard);
+  ZEVIZ_NAME(EmptyClipboard);
+  ZEVIZ_NAME(CloseClipboard);
+  ZEVIZ_NAME(SetClipboardData);
+  ZEVIZ_NAME(GetClipboardData);
+  ZEVIZ_NAME(RegisterClipboardFormatW);
+  ZEVIZ_NAME(DragQueryFileW);
+  ZEVIZ_NAME(SHObjectProperties);
+  ZEVIZ_NAME(SHFileOperationW);
+
+  // the class and what is read through the instance
+  ZEVIZ_NAME(Errand);
+  ZEVIZ_NAME(_open_clip);
+  ZEVIZ_NAME(_alloc);
+  ZEVIZ_NAME(CF_HDROP);
+  ZEVIZ_NAME(GHND);
+  ZEVIZ_NAME(DROPEFFECT_COPY);
+  ZEVIZ_NAME(DROPEFFECT_MOVE);
+  ZEVIZ_NAME(FO_DELETE);
+  ZEVIZ_NAME(FOF_SILENT);
+  ZEVIZ_NAME(FOF_NOCONFIRMATION);
+  ZEVIZ_NAME(FOF_ALLOWUNDO);
+  ZEVIZ_NAME(FOF_NOERRORUI);
+
+  // the file-operation record
+  ZEVIZ_NAME(SHFILEOPSTRUCTW);
+  ZEVIZ_NAME(hwnd);
+  ZEVIZ_NAME(wFunc);
+  ZEVIZ_NAME(pFrom);
+  ZEVIZ_NAME(pTo);
+  ZEVIZ_NAME(fFlags);
+  ZEVIZ_NAME(fAnyOperationsAborted);
+  ZEVIZ_NAME(hNameMappings);
+  ZEVIZ_NAME(lpszProgressTitle);
+
+  ZEVIZ_TEXT(utf_16_le, "utf-16-le");
+  ZEVIZ_TEXT(dropfiles_layout, "<Iiiii");
+  ZEVIZ_TEXT(effect_layout, "<I");
+  ZEVIZ_TEXT(Preferred_DropEffect, "Preferred DropEffect");
+
+  ZEVIZ_INT(zero, 0);
+  ZEVIZ_INT(one, 1);
+  ZEVIZ_INT(four, 4);
+  ZEVIZ_INT(dropfiles_size, 20);
+  ZEVIZ_INT(clip_attempts, 5);
+  ZEVIZ_FLOAT(clip_pause, 0.02);
+
+  ZEVIZ_BUILTIN(staticmethod);
+  ZEVIZ_BUILTIN(range);
+
+  // "\0" and "\0\0": texts that the constants' C strings cannot spell
+  ZEVIZ_COMPOSITE(nul, [] { return py::object(py::str("\0", 1)); });
+  ZEVIZ_COMPOSITE(two_nuls, [] { return py::object(py::str("\0\0", 2)); });
+  ZEVIZ_COMPOSITE(defaults_false, [] { return py::object(py::make_tuple(py::bool_(false))); });
+  ZEVIZ_COMPOSITE(defaults_timeout, [] { return py::object(py::make_tuple(py::int_(120))); });
+};
+
+extern zeviz::Module M;
+
+using zeviz::owned;
+
+// construction
+py::object init(py::handle self);
+
+// the clipboard
+py::object open_clip(py::handle self);
+py::object alloc(py::handle self, py::handle data);
+py::object copy_files(py::handle self, py::handle paths, py::handle cut);
+py::object paste_files(py::handle self);
+
+// the recycle bin
+py::object delete_to_recycle(py::handle self, py::handle paths, py::handle silent);
+
+}  // namespace errand

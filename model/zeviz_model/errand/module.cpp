@@ -1,0 +1,61 @@
+// The errand module: its constants, the class Errand and its methods in source order.
+#include "errand.h"
+
+namespace errand {
+
+Constants N;
+
+namespace {
+
+using zeviz::method;
+
+// import os, time, struct, ctypes
+// from ctypes import wintypes
+// class Errand: ...
+void body(zeviz::Module& m) {
+  m.import(N.os);
+  m.import(N.time);
+  m.import(N.struct_);
+  m.import(N.ctypes);
+  m.import_from(N.ctypes, N.wintypes);
+  m.define_class(N.Errand, {
+      {"CF_HDROP", 15},
+      {"GHND", 66},
+      {"DROPEFFECT_COPY", 1},
+      {"DROPEFFECT_MOVE", 2},
+      {"FO_DELETE", 3},
+      {"FOF_SILENT", 4},
+      {"FOF_NOCONFIRMATION", 16},
+      {"FOF_ALLOWUNDO", 64},
+      {"FOF_NOERRORUI", 1024},
+      {"SEE_MASK_NOCLOSEPROCESS", 64},
+      {"SEE_MASK_NOASYNC", 256},
+      {"SHOP_FILEPATH", 2},
+  });
+}
+
+}  // namespace
+
+zeviz::Module M({
+    "errand",
+    "model.zeviz_model.errand",
+    "model/zeviz_model/errand",
+    &N,
+    {
+        method<&init>("Errand.__init__", {"self"}, {"k", "u", "s"}, {nullptr, 20}),
+        method<&open_clip>("Errand._open_clip", {"self"}, {"_"}, {nullptr, 44}),
+        method<&alloc>("Errand._alloc", {"self", "data"}, {"h", "p"}, {nullptr, 51}),
+        method<&copy_files>("Errand.copy_files", {"self", "paths", "cut"},
+                            {"filelist", "header", "blob", "h", "eff", "he", "cf"},
+                            {&N.defaults_false, 64}),
+        method<&paste_files>("Errand.paste_files", {"self"}, {"paths", "h", "is_cut", "cf", "he", "p", "eff"},
+                             {nullptr, 92}),
+    },
+    {},
+    {},
+    &body,
+});
+
+}  // namespace errand
+
+PyMODINIT_FUNC PyInit_errand(void) { return errand::M.init(); }

@@ -92,33 +92,37 @@ bool global_free(HGLOBAL h) {
 }  // namespace winsim
 
 size_t winsim_global_blocks(char* buf, size_t cap) {
-  std::string text = "[";
-  {
-    winsim::Lock lock(winsim::state_mutex());
-    for (const auto& [handle, block] : winsim::heap().blocks) {
-      text += "(" + std::to_string(handle) + ", " + std::to_string(block.size) + ", " +
-              std::to_string(block.locks) + ", " + (block.clipboard_owned ? "'clipboard'" : "'caller'") + "), ";
+  return winsim::guarded<size_t>(0, [&]() -> size_t {
+    std::string text = "[";
+    {
+      winsim::Lock lock(winsim::state_mutex());
+      for (const auto& [handle, block] : winsim::heap().blocks) {
+        text += "(" + std::to_string(handle) + ", " + std::to_string(block.size) + ", " +
+                std::to_string(block.locks) + ", " + (block.clipboard_owned ? "'clipboard'" : "'caller'") + "), ";
+      }
     }
-  }
-  return winsim::copy_out(text + "]", buf, cap);
+    return winsim::copy_out(text + "]", buf, cap);
+  });
 }
 
 size_t winsim_global_data(uint64_t handle, char* buf, size_t cap) {
-  std::string text;
-  {
-    winsim::Lock lock(winsim::state_mutex());
-    const winsim::GlobalBlock* block = winsim::find_global(reinterpret_cast<HGLOBAL>(handle));
-    if (!block) {
-      text = "None";
-    } else {
-      text = "b'";
-      char esc[8];
-      for (size_t i = 0; i < block->size && block->data; ++i) {
-        std::snprintf(esc, sizeof esc, "\\x%02x", block->data[i]);
-        text += esc;
+  return winsim::guarded<size_t>(0, [&]() -> size_t {
+    std::string text;
+    {
+      winsim::Lock lock(winsim::state_mutex());
+      const winsim::GlobalBlock* block = winsim::find_global(reinterpret_cast<HGLOBAL>(handle));
+      if (!block) {
+        text = "None";
+      } else {
+        text = "b'";
+        char esc[8];
+        for (size_t i = 0; i < block->size && block->data; ++i) {
+          std::snprintf(esc, sizeof esc, "\\x%02x", block->data[i]);
+          text += esc;
+        }
+        text += "'";
       }
-      text += "'";
     }
-  }
-  return winsim::copy_out(text, buf, cap);
+    return winsim::copy_out(text, buf, cap);
+  });
 }

@@ -47,7 +47,9 @@ bool injected_failure(const char* function) {
 }  // namespace winsim
 
 void winsim_fail_call(const char* function, uint32_t nth) {
-  if (!function || nth == 0) return;
-  winsim::Lock lock(winsim::state_mutex());
-  winsim::failures()[function].push_back(nth);
+  winsim::guarded<void>([&] {
+    if (!function || nth == 0) return;
+    winsim::Lock lock(winsim::state_mutex());
+    winsim::failures()[function].push_back(nth);
+  });
 }

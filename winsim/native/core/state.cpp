@@ -198,26 +198,36 @@ void reset_state() {
 
 using namespace winsim;
 
-uint32_t winsim_get_last_error(void) { return last_error(); }
+uint32_t winsim_get_last_error(void) {
+  return guarded<uint32_t>(0, [&]() -> uint32_t {
+    return last_error();
+  });
+}
 
 uint32_t winsim_set_last_error(uint32_t code) {
-  DWORD old = last_error();
-  set_last_error(code);
-  return old;
+  return guarded<uint32_t>(0, [&]() -> uint32_t {
+    DWORD old = last_error();
+    set_last_error(code);
+    return old;
+  });
 }
 
 int winsim_export_available(const char* library, const char* name) {
-  Lock lock(state_mutex());
-  auto& r = registry();
-  auto lib = r.exports.find(lower(library));
-  if (lib == r.exports.end()) return -1;
-  if (!lib->second.count(name)) return 0;
-  return r.hidden.count({lib->first, name}) ? 0 : 1;
+  return guarded<int>(0, [&]() -> int {
+    Lock lock(state_mutex());
+    auto& r = registry();
+    auto lib = r.exports.find(lower(library));
+    if (lib == r.exports.end()) return -1;
+    if (!lib->second.count(name)) return 0;
+    return r.hidden.count({lib->first, name}) ? 0 : 1;
+  });
 }
 
 void winsim_hide_export(const char* library, const char* name) {
-  Lock lock(state_mutex());
-  registry().hidden.insert({lower(library), name});
+  guarded<void>([&] {
+    Lock lock(state_mutex());
+    registry().hidden.insert({lower(library), name});
+  });
 }
 
 namespace {
@@ -239,45 +249,59 @@ std::string text_list(const Texts& texts) {
 }  // namespace
 
 size_t winsim_calls(char* buf, size_t cap) {
-  std::string text = "[";
-  {
-    Lock lock(state_mutex());
-    for (const auto& entry : registry().calls) text += entry + ", ";
-  }
-  text += "]";
-  return copy_out(text, buf, cap);
+  return guarded<size_t>(0, [&]() -> size_t {
+    std::string text = "[";
+    {
+      Lock lock(state_mutex());
+      for (const auto& entry : registry().calls) text += entry + ", ";
+    }
+    text += "]";
+    return copy_out(text, buf, cap);
+  });
 }
 
 void winsim_clear_calls(void) {
-  Lock lock(state_mutex());
-  registry().calls.clear();
+  guarded<void>([&] {
+    Lock lock(state_mutex());
+    registry().calls.clear();
+  });
 }
 
 size_t winsim_unimplemented(char* buf, size_t cap) {
-  return copy_out(text_list(registry().unimplemented), buf, cap);
+  return guarded<size_t>(0, [&]() -> size_t {
+    return copy_out(text_list(registry().unimplemented), buf, cap);
+  });
 }
 
 void winsim_clear_unimplemented(void) {
-  Lock lock(state_mutex());
-  registry().unimplemented.clear();
+  guarded<void>([&] {
+    Lock lock(state_mutex());
+    registry().unimplemented.clear();
+  });
 }
 
 size_t winsim_faults(char* buf, size_t cap) {
-  return copy_out(text_list(registry().faults), buf, cap);
+  return guarded<size_t>(0, [&]() -> size_t {
+    return copy_out(text_list(registry().faults), buf, cap);
+  });
 }
 
 void winsim_clear_faults(void) {
-  Lock lock(state_mutex());
-  registry().faults.clear();
+  guarded<void>([&] {
+    Lock lock(state_mutex());
+    registry().faults.clear();
+  });
 }
 
 size_t winsim_task_blocks(char* buf, size_t cap) {
-  std::string text = "[";
-  {
-    Lock lock(state_mutex());
-    for (const auto& [block, size] : registry().task_blocks)
-      text += "(" + std::to_string(reinterpret_cast<uintptr_t>(block)) + ", " + std::to_string(size) + "), ";
-  }
-  text += "]";
-  return copy_out(text, buf, cap);
+  return guarded<size_t>(0, [&]() -> size_t {
+    std::string text = "[";
+    {
+      Lock lock(state_mutex());
+      for (const auto& [block, size] : registry().task_blocks)
+        text += "(" + std::to_string(reinterpret_cast<uintptr_t>(block)) + ", " + std::to_string(size) + "), ";
+    }
+    text += "]";
+    return copy_out(text, buf, cap);
+  });
 }

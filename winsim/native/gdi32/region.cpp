@@ -8,7 +8,7 @@ using winsim::Lock;
 using winsim::state_mutex;
 
 WINSIM_EXPORT HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int h) noexcept {
-  return guarded<HRGN>([&] {
+  return guarded<HRGN>(nullptr, [&] {
     winsim::log_call("CreateRoundRectRgn", x1, y1, x2, y2, w, h);
     // The region leaves out the last column and row of the rectangle given; the corner ellipse
     // is at most the region's own size.
@@ -22,7 +22,7 @@ WINSIM_EXPORT HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int
 
 // Only regions are GDI objects in winsim so far; any other handle is not one it made.
 WINSIM_EXPORT BOOL DeleteObject(void* obj) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     winsim::log_call("DeleteObject", reinterpret_cast<HRGN>(obj));
     Lock lock(state_mutex());
     auto& regions = winsim::desktop().regions;

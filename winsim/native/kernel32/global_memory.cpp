@@ -28,7 +28,7 @@ std::string address(HGLOBAL h) {
 }  // namespace
 
 WINSIM_EXPORT HGLOBAL GlobalAlloc(UINT flags, size_t bytes) noexcept {
-  return guarded<HGLOBAL>([&]() -> HGLOBAL {
+  return guarded<HGLOBAL>(nullptr, [&]() -> HGLOBAL {
     winsim::log_call("GlobalAlloc", flags, bytes);
     if (flags & ~(kMovable | kZeroInit)) {
       winsim::record_unimplemented("GlobalAlloc with flags other than GMEM_MOVEABLE and GMEM_ZEROINIT");
@@ -43,7 +43,7 @@ WINSIM_EXPORT HGLOBAL GlobalAlloc(UINT flags, size_t bytes) noexcept {
 }
 
 WINSIM_EXPORT void* GlobalLock(HGLOBAL h) noexcept {
-  return guarded<void*>([&]() -> void* {
+  return guarded<void*>(nullptr, [&]() -> void* {
     winsim::log_call("GlobalLock", h);
     if (winsim::injected_failure("GlobalLock")) return fail<void*>(win::ERROR_NOT_ENOUGH_MEMORY);
     Lock lock(state_mutex());
@@ -58,7 +58,7 @@ WINSIM_EXPORT void* GlobalLock(HGLOBAL h) noexcept {
 // Nonzero while the block stays locked; 0 with last error 0 once it is unlocked, 0 with 158 when
 // it was not locked.
 WINSIM_EXPORT BOOL GlobalUnlock(HGLOBAL h) noexcept {
-  return guarded<BOOL>([&]() -> BOOL {
+  return guarded<BOOL>(0, [&]() -> BOOL {
     winsim::log_call("GlobalUnlock", h);
     Lock lock(state_mutex());
     GlobalBlock* block = winsim::find_global(h);
@@ -72,7 +72,7 @@ WINSIM_EXPORT BOOL GlobalUnlock(HGLOBAL h) noexcept {
 
 // NULL once freed; the handle itself (with last error 6) when it names no block.
 WINSIM_EXPORT HGLOBAL GlobalFree(HGLOBAL h) noexcept {
-  return guarded<HGLOBAL>([&]() -> HGLOBAL {
+  return guarded<HGLOBAL>(h, [&]() -> HGLOBAL {
     winsim::log_call("GlobalFree", h);
     if (!h) return nullptr;
     Lock lock(state_mutex());
@@ -96,7 +96,7 @@ WINSIM_EXPORT HGLOBAL GlobalFree(HGLOBAL h) noexcept {
 }
 
 WINSIM_EXPORT size_t GlobalSize(HGLOBAL h) noexcept {
-  return guarded<size_t>([&]() -> size_t {
+  return guarded<size_t>(0, [&]() -> size_t {
     winsim::log_call("GlobalSize", h);
     Lock lock(state_mutex());
     GlobalBlock* block = winsim::find_global(h);

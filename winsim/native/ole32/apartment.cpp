@@ -46,7 +46,7 @@ struct Registration {
 }  // namespace
 
 WINSIM_EXPORT HRESULT CoInitializeEx(void* reserved, DWORD coinit) noexcept {
-  return winsim::guarded<HRESULT>([&]() -> HRESULT {
+  return winsim::guarded<HRESULT>(win::E_FAIL, [&]() -> HRESULT {
     winsim::log_call("CoInitializeEx", reserved, coinit);
     if (reserved) return win::E_INVALIDARG;
     const DWORD model = coinit & kApartmentThreaded;

@@ -74,7 +74,7 @@ WINSIM_EXPORT void DragAcceptFiles(HWND h, BOOL accept) noexcept {
 }
 
 WINSIM_EXPORT UINT DragQueryFileW(HDROP drop, UINT i, LPWSTR buf, UINT cch) noexcept {
-  return guarded<UINT>([&] {
+  return guarded<UINT>(0, [&] {
     log_and_queue("DragQueryFileW", drop, i, buf, cch);
     std::vector<std::wstring> names;
     {

@@ -9,7 +9,7 @@ using winsim::state_mutex;
 
 // The caller frees *out with CoTaskMemFree, whatever the status.
 WINSIM_EXPORT HRESULT SHGetKnownFolderPath(const GUID* rfid, DWORD flags, void* token, PWSTR* out) noexcept {
-  return winsim::guarded<HRESULT>([&]() -> HRESULT {
+  return winsim::guarded<HRESULT>(win::E_FAIL, [&]() -> HRESULT {
     winsim::log_call("SHGetKnownFolderPath", rfid, flags, token, out);
     if (!out) return win::E_INVALIDARG;
     *out = nullptr;

@@ -38,7 +38,7 @@ bool exists(const wchar_t* path) {
 // TRUE when the sheet of an existing file or folder would open (the call returns at once, the
 // sheet being modeless); FALSE with last error 2 for a missing one.
 WINSIM_EXPORT BOOL SHObjectProperties(HWND owner, DWORD type, LPCWSTR name, LPCWSTR page) noexcept {
-  return winsim::guarded<BOOL>([&]() -> BOOL {
+  return winsim::guarded<BOOL>(0, [&]() -> BOOL {
     winsim::log_call("SHObjectProperties", owner, type, winsim::Text{name}, winsim::Text{page});
     if (type != kFilePath) {
       winsim::record_unimplemented("SHObjectProperties of printers and volumes");

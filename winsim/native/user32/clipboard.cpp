@@ -21,7 +21,7 @@ bool opened_here() { return clipboard().open_by == winsim::current_thread_id(); 
 // Fails (5) while another thread, or a test standing for another program, has it open; the
 // thread that has it open may open it again.
 WINSIM_EXPORT BOOL OpenClipboard(HWND owner) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("OpenClipboard", owner);
     Lock lock(state_mutex());
     if (owner && !window_arg(owner)) return BOOL{0};
@@ -34,7 +34,7 @@ WINSIM_EXPORT BOOL OpenClipboard(HWND owner) noexcept {
 }
 
 WINSIM_EXPORT BOOL CloseClipboard() noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("CloseClipboard");
     Lock lock(state_mutex());
     if (!opened_here()) return fail(win::ERROR_CLIPBOARD_NOT_OPEN);
@@ -47,7 +47,7 @@ WINSIM_EXPORT BOOL CloseClipboard() noexcept {
 // Frees every format and makes the window the clipboard was opened with (perhaps none) the
 // owner; the previous owner window hears WM_DESTROYCLIPBOARD.
 WINSIM_EXPORT BOOL EmptyClipboard() noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("EmptyClipboard");
     Handle previous;
     {
@@ -68,7 +68,7 @@ WINSIM_EXPORT BOOL EmptyClipboard() noexcept {
 // caller's. Windows documents that a clipboard opened without a window refuses data after
 // EmptyClipboard, yet accepts it, and programs rely on that: so does winsim.
 WINSIM_EXPORT HGLOBAL SetClipboardData(UINT format, HGLOBAL data) noexcept {
-  return guarded<HGLOBAL>([&]() -> HGLOBAL {
+  return guarded<HGLOBAL>(nullptr, [&]() -> HGLOBAL {
     enter("SetClipboardData", format, data);
     if (!data) {
       winsim::record_unimplemented("SetClipboardData with delayed rendering (NULL data)");
@@ -90,7 +90,7 @@ WINSIM_EXPORT HGLOBAL SetClipboardData(UINT format, HGLOBAL data) noexcept {
 
 // The clipboard's own handle for a format, NULL when it holds none (last error untouched).
 WINSIM_EXPORT HGLOBAL GetClipboardData(UINT format) noexcept {
-  return guarded<HGLOBAL>([&]() -> HGLOBAL {
+  return guarded<HGLOBAL>(nullptr, [&]() -> HGLOBAL {
     enter("GetClipboardData", format);
     Lock lock(state_mutex());
     if (!opened_here()) return fail<HGLOBAL>(win::ERROR_CLIPBOARD_NOT_OPEN);
@@ -100,7 +100,7 @@ WINSIM_EXPORT HGLOBAL GetClipboardData(UINT format) noexcept {
 }
 
 WINSIM_EXPORT UINT RegisterClipboardFormatW(LPCWSTR name) noexcept {
-  return guarded<UINT>([&]() -> UINT {
+  return guarded<UINT>(0, [&]() -> UINT {
     enter("RegisterClipboardFormatW", winsim::Text{name});
     if (!name || !*name) return fail<UINT>(win::ERROR_INVALID_PARAMETER);
     if (winsim::injected_failure("RegisterClipboardFormatW")) return fail<UINT>(win::ERROR_NOT_ENOUGH_MEMORY);

@@ -11,7 +11,7 @@ using winsim::state_mutex;
 
 // Only WH_MOUSE_LL is written: its hooks run on the installing thread inside its GetMessageW.
 WINSIM_EXPORT HHOOK SetWindowsHookExW(int id, HOOKPROC fn, HINSTANCE mod, DWORD tid) noexcept {
-  return guarded<HHOOK>([&] {
+  return guarded<HHOOK>(nullptr, [&] {
     enter("SetWindowsHookExW", id, fn, mod, tid);
     if (id != win::WH_MOUSE_LL) {
       winsim::record_unimplemented(("SetWindowsHookExW(id=" + std::to_string(id) + ")").c_str());
@@ -29,7 +29,7 @@ WINSIM_EXPORT HHOOK SetWindowsHookExW(int id, HOOKPROC fn, HINSTANCE mod, DWORD 
 }
 
 WINSIM_EXPORT BOOL UnhookWindowsHookEx(HHOOK hook) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("UnhookWindowsHookEx", hook);
     Lock lock(state_mutex());
     auto& d = desktop();
@@ -42,7 +42,7 @@ WINSIM_EXPORT BOOL UnhookWindowsHookEx(HHOOK hook) noexcept {
 
 // The hook handle is ignored: the next hook is the one after the hook this thread is running.
 WINSIM_EXPORT LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp) noexcept {
-  return guarded<LRESULT>([&] {
+  return guarded<LRESULT>(0, [&] {
     enter("CallNextHookEx", hook, code, wp, lp);
     auto current = winsim::current_hook_call();
     if (!current) return LRESULT{0};
@@ -57,7 +57,7 @@ WINSIM_EXPORT LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wp, LPARAM lp)
 }
 
 WINSIM_EXPORT BOOL AttachThreadInput(DWORD from, DWORD to, BOOL attach) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("AttachThreadInput", from, to, attach);
     Lock lock(state_mutex());
     auto& d = desktop();

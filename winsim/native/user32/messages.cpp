@@ -24,7 +24,7 @@ bool wanted(const MSG& m, HWND filter, UINT min, UINT max) {
 // Retrieval order: hook calls (delivered inside, never returned), posted messages, then a
 // pending WM_TIMER; otherwise it waits.
 WINSIM_EXPORT BOOL GetMessageW(MSG* msg, HWND filter, UINT min, UINT max) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(-1, [&] {
     enter("GetMessageW", msg, filter, min, max);
     DWORD me = winsim::current_thread_id();
     Lock lock(state_mutex());
@@ -64,7 +64,7 @@ WINSIM_EXPORT BOOL GetMessageW(MSG* msg, HWND filter, UINT min, UINT max) noexce
 }
 
 WINSIM_EXPORT BOOL PostThreadMessageW(DWORD tid, UINT message, WPARAM wp, LPARAM lp) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("PostThreadMessageW", tid, message, wp, lp);
     Lock lock(state_mutex());
     auto& d = desktop();
@@ -77,7 +77,7 @@ WINSIM_EXPORT BOOL PostThreadMessageW(DWORD tid, UINT message, WPARAM wp, LPARAM
 
 // Without a keyboard there is no character to post: key messages answer TRUE, others FALSE.
 WINSIM_EXPORT BOOL TranslateMessage(const MSG* msg) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("TranslateMessage", msg);
     if (!msg) return BOOL{0};
     UINT m = msg->message;
@@ -86,7 +86,7 @@ WINSIM_EXPORT BOOL TranslateMessage(const MSG* msg) noexcept {
 }
 
 WINSIM_EXPORT LRESULT DispatchMessageW(const MSG* msg) noexcept {
-  return guarded<LRESULT>([&] {
+  return guarded<LRESULT>(0, [&] {
     enter("DispatchMessageW", msg);
     if (!msg) return LRESULT{0};
     if (!msg->hwnd) {
@@ -107,7 +107,7 @@ WINSIM_EXPORT LRESULT DispatchMessageW(const MSG* msg) noexcept {
 }
 
 WINSIM_EXPORT UINT_PTR SetTimer(HWND h, UINT_PTR id, UINT ms, TIMERPROC fn) noexcept {
-  return guarded<UINT_PTR>([&] {
+  return guarded<UINT_PTR>(0, [&] {
     enter("SetTimer", h, id, ms, fn);
     if (h) {
       winsim::record_unimplemented("SetTimer(hwnd)");

@@ -162,7 +162,7 @@ BOOL user32::show_window(Handle h, int cmd) {
 }
 
 WINSIM_EXPORT BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy, UINT flags) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("SetWindowPos", h, after, x, y, cx, cy, flags);
     Handle target;
     {
@@ -182,7 +182,7 @@ WINSIM_EXPORT BOOL SetWindowPos(HWND h, HWND after, int x, int y, int cx, int cy
 }
 
 WINSIM_EXPORT BOOL GetWindowRect(HWND h, RECT* r) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("GetWindowRect", h, r);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -194,7 +194,7 @@ WINSIM_EXPORT BOOL GetWindowRect(HWND h, RECT* r) noexcept {
 }
 
 WINSIM_EXPORT BOOL ShowWindow(HWND h, int cmd) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("ShowWindow", h, cmd);
     Handle target;
     {
@@ -208,7 +208,7 @@ WINSIM_EXPORT BOOL ShowWindow(HWND h, int cmd) noexcept {
 }
 
 WINSIM_EXPORT BOOL ShowWindowAsync(HWND h, int cmd) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("ShowWindowAsync", h, cmd);
     Handle target;
     {
@@ -225,7 +225,7 @@ WINSIM_EXPORT BOOL ShowWindowAsync(HWND h, int cmd) noexcept {
 }
 
 WINSIM_EXPORT BOOL ScreenToClient(HWND h, POINT* pt) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("ScreenToClient", h, pt);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -239,7 +239,7 @@ WINSIM_EXPORT BOOL ScreenToClient(HWND h, POINT* pt) noexcept {
 }
 
 WINSIM_EXPORT BOOL GetCursorPos(POINT* pt) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("GetCursorPos", pt);
     Lock lock(state_mutex());
     if (!desktop().input_desktop) return fail(win::ERROR_ACCESS_DENIED);
@@ -250,7 +250,7 @@ WINSIM_EXPORT BOOL GetCursorPos(POINT* pt) noexcept {
 }
 
 WINSIM_EXPORT int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw) noexcept {
-  return guarded<int>([&] {
+  return guarded<int>(0, [&] {
     enter("SetWindowRgn", h, rgn, redraw);
     Handle target;
     {
@@ -277,7 +277,7 @@ WINSIM_EXPORT int SetWindowRgn(HWND h, HRGN rgn, BOOL redraw) noexcept {
 }
 
 WINSIM_EXPORT UINT GetDpiForWindow(HWND h) noexcept {
-  return guarded<UINT>([&] {
+  return guarded<UINT>(0, [&] {
     enter("GetDpiForWindow", h);
     Lock lock(state_mutex());
     Window* w = window_arg(h);

@@ -142,14 +142,14 @@ LONG_PTR set_long(HWND h, int idx, LONG_PTR value) {
 }  // namespace
 
 WINSIM_EXPORT LONG_PTR GetWindowLongPtrW(HWND h, int idx) noexcept {
-  return guarded<LONG_PTR>([&] {
+  return guarded<LONG_PTR>(0, [&] {
     enter("GetWindowLongPtrW", h, idx);
     return get_long(h, idx);
   });
 }
 
 WINSIM_EXPORT LONG_PTR SetWindowLongPtrW(HWND h, int idx, LONG_PTR v) noexcept {
-  return guarded<LONG_PTR>([&] {
+  return guarded<LONG_PTR>(0, [&] {
     enter("SetWindowLongPtrW", h, idx, v);
     return set_long(h, idx, v);
   });
@@ -157,7 +157,7 @@ WINSIM_EXPORT LONG_PTR SetWindowLongPtrW(HWND h, int idx, LONG_PTR v) noexcept {
 
 // The 32-bit forms cannot carry a pointer on x64: the pointer indexes fail as an invalid index.
 WINSIM_EXPORT LONG GetWindowLongW(HWND h, int idx) noexcept {
-  return guarded<LONG>([&] {
+  return guarded<LONG>(0, [&] {
     enter("GetWindowLongW", h, idx);
     if (pointer_index(idx)) {
       Lock lock(state_mutex());
@@ -168,7 +168,7 @@ WINSIM_EXPORT LONG GetWindowLongW(HWND h, int idx) noexcept {
 }
 
 WINSIM_EXPORT LONG SetWindowLongW(HWND h, int idx, LONG v) noexcept {
-  return guarded<LONG>([&] {
+  return guarded<LONG>(0, [&] {
     enter("SetWindowLongW", h, idx, v);
     if (pointer_index(idx)) {
       Lock lock(state_mutex());
@@ -181,14 +181,14 @@ WINSIM_EXPORT LONG SetWindowLongW(HWND h, int idx, LONG v) noexcept {
 }
 
 WINSIM_EXPORT LRESULT CallWindowProcW(WNDPROC prev, HWND h, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-  return guarded<LRESULT>([&] {
+  return guarded<LRESULT>(0, [&] {
     enter("CallWindowProcW", prev, h, msg, wp, lp);
     return prev ? prev(h, msg, wp, lp) : LRESULT{0};
   });
 }
 
 WINSIM_EXPORT LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) noexcept {
-  return guarded<LRESULT>([&] {
+  return guarded<LRESULT>(0, [&] {
     enter("DefWindowProcW", h, msg, wp, lp);
     return default_proc(h, msg, wp, lp);
   });

@@ -80,14 +80,14 @@ Handle style_parent(const Window& w) {
 }  // namespace
 
 WINSIM_EXPORT HWND GetDesktopWindow() noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("GetDesktopWindow");
     return to_hwnd(kDesktopWindow);
   });
 }
 
 WINSIM_EXPORT HWND FindWindowW(LPCWSTR cls, LPCWSTR title) noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("FindWindowW", ClassName{cls}, Text{title});
     Lock lock(state_mutex());
     return to_hwnd(first_match(find_window(kDesktopWindow)->children, 0, cls, title));
@@ -95,7 +95,7 @@ WINSIM_EXPORT HWND FindWindowW(LPCWSTR cls, LPCWSTR title) noexcept {
 }
 
 WINSIM_EXPORT HWND FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR title) noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("FindWindowExW", parent, after, ClassName{cls}, Text{title});
     Lock lock(state_mutex());
     Handle root = kDesktopWindow;
@@ -121,7 +121,7 @@ WINSIM_EXPORT HWND FindWindowExW(HWND parent, HWND after, LPCWSTR cls, LPCWSTR t
 }
 
 WINSIM_EXPORT BOOL EnumWindows(WNDENUMPROC cb, LPARAM lp) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("EnumWindows", cb, lp);
     if (!cb) return fail(win::ERROR_INVALID_PARAMETER);
     std::vector<Handle> snapshot;
@@ -134,7 +134,7 @@ WINSIM_EXPORT BOOL EnumWindows(WNDENUMPROC cb, LPARAM lp) noexcept {
 }
 
 WINSIM_EXPORT BOOL EnumChildWindows(HWND parent, WNDENUMPROC cb, LPARAM lp) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("EnumChildWindows", parent, cb, lp);
     if (!cb) return fail(win::ERROR_INVALID_PARAMETER);
     std::vector<Handle> snapshot;
@@ -154,7 +154,7 @@ WINSIM_EXPORT BOOL EnumChildWindows(HWND parent, WNDENUMPROC cb, LPARAM lp) noex
 }
 
 WINSIM_EXPORT HWND GetWindow(HWND h, UINT cmd) noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("GetWindow", h, cmd);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -184,7 +184,7 @@ WINSIM_EXPORT HWND GetWindow(HWND h, UINT cmd) noexcept {
 }
 
 WINSIM_EXPORT HWND GetParent(HWND h) noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("GetParent", h);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -193,7 +193,7 @@ WINSIM_EXPORT HWND GetParent(HWND h) noexcept {
 }
 
 WINSIM_EXPORT HWND GetAncestor(HWND h, UINT flags) noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("GetAncestor", h, flags);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -212,7 +212,7 @@ WINSIM_EXPORT HWND GetAncestor(HWND h, UINT flags) noexcept {
 }
 
 WINSIM_EXPORT HWND SetParent(HWND child, HWND parent) noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("SetParent", child, parent);
     Handle h, previous;
     {
@@ -242,7 +242,7 @@ WINSIM_EXPORT HWND SetParent(HWND child, HWND parent) noexcept {
 }
 
 WINSIM_EXPORT BOOL IsWindow(HWND h) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("IsWindow", h);
     Lock lock(state_mutex());
     auto v = reinterpret_cast<intptr_t>(h);
@@ -251,7 +251,7 @@ WINSIM_EXPORT BOOL IsWindow(HWND h) noexcept {
 }
 
 WINSIM_EXPORT BOOL IsWindowVisible(HWND h) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("IsWindowVisible", h);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -263,7 +263,7 @@ WINSIM_EXPORT BOOL IsWindowVisible(HWND h) noexcept {
 }
 
 WINSIM_EXPORT BOOL IsIconic(HWND h) noexcept {
-  return guarded<BOOL>([&] {
+  return guarded<BOOL>(0, [&] {
     enter("IsIconic", h);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -272,7 +272,7 @@ WINSIM_EXPORT BOOL IsIconic(HWND h) noexcept {
 }
 
 WINSIM_EXPORT DWORD GetWindowThreadProcessId(HWND h, LPDWORD pid) noexcept {
-  return guarded<DWORD>([&] {
+  return guarded<DWORD>(0, [&] {
     enter("GetWindowThreadProcessId", h, pid);
     Lock lock(state_mutex());
     Window* w = window_arg(h);
@@ -335,7 +335,7 @@ void windows_under(Handle level, POINT pt, std::vector<Handle>& out) {
 // The deepest visible, enabled window under the point. Only the windows under it get
 // WM_NCHITTEST, deepest first, until one does not answer HTTRANSPARENT.
 WINSIM_EXPORT HWND WindowFromPoint(POINT pt) noexcept {
-  return guarded<HWND>([&] {
+  return guarded<HWND>(nullptr, [&] {
     enter("WindowFromPoint", pt);
     std::vector<Handle> candidates;
     {

@@ -55,6 +55,7 @@ _PROTOS = {
     "winsim_clipboard": (ctypes.c_size_t, _TEXT),
     "winsim_put_clipboard": (ctypes.c_uint64, [_u32, ctypes.c_char_p, ctypes.c_size_t]),
     "winsim_clipboard_format": (_u32, [_wstr]),
+    "winsim_fail_inside": (None, [ctypes.c_char_p]),
 }
 
 
@@ -114,6 +115,11 @@ class Desktop:
 
     def clear_faults(self):
         self._core.winsim_clear_faults()
+
+    def fail_inside(self, function):
+        """The next call of the export or control entry `function` fails inside winsim, as an
+        exception there would: it answers its documented failure value and records a fault."""
+        self._core.winsim_fail_inside(function.encode())
 
     # Windows.
 

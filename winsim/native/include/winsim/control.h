@@ -16,6 +16,9 @@ WINSIM_CONTROL uint32_t winsim_set_last_error(uint32_t code);
 // -1: no library of that name has been loaded.
 WINSIM_CONTROL int winsim_export_available(const char* library, const char* name);
 WINSIM_CONTROL void winsim_hide_export(const char* library, const char* name);
+// The next call of the export or control entry `function` fails inside winsim, as a C++
+// exception there would: a recorded fault, and the function's documented failure value.
+WINSIM_CONTROL void winsim_fail_inside(const char* function);
 
 WINSIM_CONTROL size_t winsim_calls(char* buf, size_t cap);
 WINSIM_CONTROL void winsim_clear_calls(void);

@@ -2,7 +2,9 @@
 // not-yet-written calls, the export registry, and the guard every export runs inside.
 #pragma once
 
+#include <exception>
 #include <mutex>
+#include <new>
 #include <string>
 #include <type_traits>
 
@@ -116,14 +118,46 @@ R not_written(const char* name, const A&... args) {
   if constexpr (!std::is_void_v<R>) return R{};
 }
 
-// Runs an export's body so that no C++ exception crosses into the caller.
+// An exception inside an export or a control entry is winsim's own failure, never the caller's
+// success: it is recorded as a fault (which fails the test that made the call), last error is
+// set (8 when memory ran out, else 1359), and the function answers its documented failure value.
+WINSIM_CORE_API void record_internal_failure(const char* function, const char* what, bool out_of_memory);
+// Throws inside `function` when the control API asked for its next call to fail there.
+WINSIM_CORE_API void fail_if_asked(const char* function);
+
+// Runs the body of `function` so that no C++ exception crosses into the caller; a failure inside
+// answers `failure`, the value the function documents for failure:
+//     WINSIM_EXPORT HWND FindWindowW(...) noexcept { return guarded<HWND>(nullptr, [&] { ... }); }
+// The function's name comes from the call site.
 template <class R, class F>
-R guarded(F&& body) noexcept {
+R guarded(R failure, F&& body, const char* function = __builtin_FUNCTION()) noexcept {
   try {
+    fail_if_asked(function);
     return body();
+  } catch (const std::bad_alloc&) {
+    record_internal_failure(function, "out of memory", true);
+  } catch (const std::exception& error) {
+    record_internal_failure(function, error.what(), false);
   } catch (...) {
-    set_last_error(win::ERROR_NOT_ENOUGH_MEMORY);
-    if constexpr (!std::is_void_v<R>) return R{};
+    record_internal_failure(function, "an exception of unknown type", false);
+  }
+  return failure;
+}
+
+// The same for a function without a result: guarded<void>([&] { ... }).
+template <class R, class F>
+R guarded(F&& body, const char* function = __builtin_FUNCTION()) noexcept {
+  static_assert(std::is_void_v<R>,
+                "a function with a result names its documented failure value: guarded<R>(failure, body)");
+  try {
+    fail_if_asked(function);
+    body();
+  } catch (const std::bad_alloc&) {
+    record_internal_failure(function, "out of memory", true);
+  } catch (const std::exception& error) {
+    record_internal_failure(function, error.what(), false);
+  } catch (...) {
+    record_internal_failure(function, "an exception of unknown type", false);
   }
 }
 

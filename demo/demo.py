@@ -9,6 +9,7 @@ import winsim
 winsim.install()  # before anything imports ctypes.wintypes
 
 import census_tour  # noqa: E402  (beside this file)
+import errand_tour  # noqa: E402  (beside this file)
 import model.zeviz_model.paddock as paddock  # noqa: E402
 from ctypes import wintypes  # noqa: E402
 
@@ -52,6 +53,8 @@ def main():
         print(f"on a system without ShowWindowAsync, no instance: AttributeError: {error}")
     print()
     census_tour.show()
+    print()
+    errand_tour.show()
     return 0
 
 

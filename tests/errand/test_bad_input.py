@@ -47,3 +47,17 @@ def test_paste_files(e, desktop, files, effect):
     assert is_cut is (effect is not None and len(effect) >= 4
                       and (struct.unpack("<I", effect[:4])[0] & 3) == 2)
     settled(desktop)
+
+
+@SETTINGS
+@given(paths=path_lists, silent=truth_values)
+def test_delete_to_recycle(e, desktop, paths, silent):
+    desktop.reset()
+    # Whatever exists among the generated paths ("/", "."), the system is told to move nothing.
+    desktop.set_file_operation_outcome(0)
+    try:
+        assert e.delete_to_recycle(paths, silent) in (True, False)
+    except PATH_ERRORS:
+        pass  # refused as the path functions refuse it, before the system is called
+    assert desktop.recycle_bin()["items"] == []
+    settled(desktop)

@@ -28,6 +28,7 @@ METHODS = [
     ("_alloc", ("self", "data"), None),
     ("copy_files", ("self", "paths", "cut"), (False,)),
     ("paste_files", ("self",), None),
+    ("delete_to_recycle", ("self", "paths", "silent"), (False,)),
 ]
 SIZE_T = ctypes.c_size_t
 # library, function, result (`...`: left undeclared), arguments

@@ -35,6 +35,7 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(c_int);
   ZEVIZ_NAME(c_ushort);
   ZEVIZ_NAME(addressof);
+  ZEVIZ_NAME(cast);
   ZEVIZ_NAME(_fields_);
   ZEVIZ_NAME(restype);
   ZEVIZ_NAME(argtypes);

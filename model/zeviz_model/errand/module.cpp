@@ -50,6 +50,8 @@ zeviz::Module M({
                             {&N.defaults_false, 64}),
         method<&paste_files>("Errand.paste_files", {"self"}, {"paths", "h", "is_cut", "cf", "he", "p", "eff"},
                              {nullptr, 92}),
+        method<&delete_to_recycle>("Errand.delete_to_recycle", {"self", "paths", "silent"},
+                                   {"SHFILEOPSTRUCTW", "buf", "op", "r"}, {&N.defaults_false, 118}),
     },
     {},
     {},

@@ -3,34 +3,15 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "winsim/core.h"
+#include "winsim/recycle_bin.h"
 
 namespace {
 
 constexpr DWORD kFilePath = 2;  // SHOP_FILEPATH
 
 bool exists(const wchar_t* path) {
-  std::string narrow;
-  for (; *path; ++path) {
-    const uint32_t c = static_cast<uint32_t>(*path);
-    if (c < 0x80) {
-      narrow += char(c);
-    } else if (c < 0x800) {
-      narrow += char(0xC0 | (c >> 6));
-      narrow += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      narrow += char(0xE0 | (c >> 12));
-      narrow += char(0x80 | ((c >> 6) & 0x3F));
-      narrow += char(0x80 | (c & 0x3F));
-    } else {
-      narrow += char(0xF0 | (c >> 18));
-      narrow += char(0x80 | ((c >> 12) & 0x3F));
-      narrow += char(0x80 | ((c >> 6) & 0x3F));
-      narrow += char(0x80 | (c & 0x3F));
-    }
-  }
   struct stat info;
-  return ::stat(narrow.c_str(), &info) == 0;
+  return ::stat(winsim::host_path(path).c_str(), &info) == 0;
 }
 
 }  // namespace

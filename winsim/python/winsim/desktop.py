@@ -56,6 +56,9 @@ _PROTOS = {
     "winsim_put_clipboard": (ctypes.c_uint64, [_u32, ctypes.c_char_p, ctypes.c_size_t]),
     "winsim_clipboard_format": (_u32, [_wstr]),
     "winsim_fail_inside": (None, [ctypes.c_char_p]),
+    "winsim_set_recycle_folder": (None, [_wstr]),
+    "winsim_recycle_bin": (ctypes.c_size_t, _TEXT),
+    "winsim_set_file_operation_outcome": (None, [_i32, _int]),
 }
 
 
@@ -309,6 +312,22 @@ class Desktop:
     def clipboard_format(self, name):
         """The number of a registered clipboard format (registered now if new), unlogged."""
         return self._core.winsim_clipboard_format(name)
+
+    # The recycle bin.
+
+    def set_recycle_folder(self, folder):
+        """FO_DELETE moves items into `folder` from now until reset() (None: the default one,
+        under the host's temporary folder)."""
+        self._core.winsim_set_recycle_folder(None if folder is None else os.fspath(folder))
+
+    def recycle_bin(self):
+        """{'folder': the folder in use, 'items': [(original path, path in the bin), ...]}."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_recycle_bin))
+
+    def set_file_operation_outcome(self, result, aborted=False):
+        """The next SHFileOperationW answers `result` with the aborted flag `aborted`, and moves
+        nothing (a user who cancelled, a failure of the system)."""
+        self._core.winsim_set_file_operation_outcome(result, int(bool(aborted)))
 
 
 _desktop = None

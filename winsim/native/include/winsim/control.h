@@ -93,3 +93,10 @@ WINSIM_CONTROL int winsim_hold_clipboard(int hold);
 WINSIM_CONTROL size_t winsim_clipboard(char* buf, size_t cap);
 WINSIM_CONTROL uint64_t winsim_put_clipboard(uint32_t format, const uint8_t* bytes, size_t size);
 WINSIM_CONTROL uint32_t winsim_clipboard_format(const wchar_t* name);
+
+// The recycle bin: the folder FO_DELETE moves items into (NULL or "": the default one, under the
+// host's temporary folder), {'folder': text, 'items': [(original, path in the bin), ...]}, and
+// what the next file operation answers instead of acting (its result and aborted flag).
+WINSIM_CONTROL void winsim_set_recycle_folder(const wchar_t* folder);
+WINSIM_CONTROL size_t winsim_recycle_bin(char* buf, size_t cap);
+WINSIM_CONTROL void winsim_set_file_operation_outcome(int32_t result, int aborted);

@@ -98,7 +98,19 @@ struct GUID {
   uint8_t Data4[8];
 };
 
+struct SHFILEOPSTRUCTW {
+  HWND hwnd;
+  UINT wFunc;
+  LPCWSTR pFrom;
+  LPCWSTR pTo;
+  WORD fFlags;
+  BOOL fAnyOperationsAborted;
+  void* hNameMappings;
+  LPCWSTR lpszProgressTitle;
+};
+
 static_assert(sizeof(DROPFILES) == 20, "x64 layout");
+static_assert(sizeof(SHFILEOPSTRUCTW) == 56, "x64 layout");
 static_assert(sizeof(GUID) == 16, "x64 layout");
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

@@ -1,0 +1,42 @@
+"""The errand part of the tour: two files copied to the stand-in clipboard, pasted back as a cut,
+and one of them sent to the recycle bin, which winsim keeps as a folder on disk."""
+import os
+import tempfile
+
+import winsim
+
+winsim.install()  # before anything imports ctypes.wintypes
+
+import model.zeviz_model.errand as errand  # noqa: E402
+
+
+def show():
+    desktop = winsim.desktop()
+    desktop.reset()
+    with tempfile.TemporaryDirectory(prefix="errand-tour-") as root:
+        files = []
+        for name, text in (("plan.txt", "fences"), ("photo.png", "pixels")):
+            files.append(os.path.join(root, name))
+            with open(files[-1], "w") as f:
+                f.write(text)
+        bin_folder = os.path.join(root, "Recycle Bin")
+        desktop.set_recycle_folder(bin_folder)
+
+        e = errand.Errand()
+        cls = errand.Errand
+        print(f"module {errand.__name__}: class {cls.__qualname__} with "
+              f"{', '.join(n for n in vars(cls) if callable(vars(cls)[n]) and not n.startswith('__'))}")
+        print(f"  copy_files({[os.path.basename(f) for f in files]}, cut=True): {e.copy_files(files, cut=True)}")
+        for fmt, data in desktop.clipboard_data().items():
+            print(f"    clipboard format {fmt:#06x}: {len(data)} bytes, {data[:24].hex(' ')} ...")
+        paths, is_cut = e.paste_files()
+        print(f"  paste_files(): {[os.path.basename(p) for p in paths]}, cut={is_cut}")
+        print(f"  delete_to_recycle([{os.path.basename(files[1])!r}], silent=True): "
+              f"{e.delete_to_recycle([files[1]], silent=True)}")
+        for original, now in desktop.recycle_bin()["items"]:
+            print(f"    {os.path.basename(original)} is now {os.path.relpath(now, root)}, "
+                  f"still holding {open(now).read()!r}")
+        print(f"  left in place: {sorted(n for n in os.listdir(root) if n != 'Recycle Bin')}")
+        desktop.hold_clipboard()
+        print(f"  with another program holding the clipboard, paste_files() gives {e.paste_files()}")
+        desktop.hold_clipboard(False)

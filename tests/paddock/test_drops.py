@@ -243,3 +243,20 @@ def test_a_retired_thunk_passes_messages_to_the_default_procedure(desktop, fence
     retired(fence_window, WM_USER, 1, 2)
     assert recorder.seen == []
     assert desktop.calls() == [("DefWindowProcW", (fence_window, WM_USER, 1, 2))]
+
+
+@pytest.mark.parametrize("subclassed", [False, True])
+def test_a_popup_fence_under_the_host_keeps_its_place_only_with_the_procedure(desktop, fence, shell, subclassed):
+    # A WS_POPUP fence under the desktop's host is still a top-level window to Windows: SW_SHOWNA
+    # raises it and minimising sends it to the iconic position, unless its procedure refuses.
+    popup = desktop.create_window("FenceClass", "", parent=shell.progman, rect=(10, 10, 210, 210),
+                                  style=0x80000000, proc=lambda *a: fence.user32.DefWindowProcW(*a))
+    assert desktop.z_order(shell.progman).index(popup) > desktop.z_order(shell.progman).index(shell.defview)
+    if subclassed:
+        fence.enable_drop(popup, "f")
+    fence.user32.ShowWindow(popup, 8)  # SW_SHOWNA
+    assert (desktop.z_order(shell.progman).index(popup) > desktop.z_order(shell.progman).index(shell.defview)) \
+        is subclassed
+    send(fence, desktop, popup, WM_SYSCOMMAND, SC_MINIMIZE)
+    assert (desktop.window(popup).rect[:2] == (10, 10)) is subclassed
+    assert desktop.window(popup).minimized is not subclassed

@@ -111,7 +111,7 @@ def test_default_procedure_turns_windowposchanged_into_size_and_move(user32, des
     rec.on[WM_WINDOWPOSCHANGED] = lambda wp, lp: user32.DefWindowProcW(handle[0], WM_WINDOWPOSCHANGED, wp, lp)
     handle = [desktop.create_window("W", "", proc=rec.proc)]
     user32.SetWindowPos(handle[0], None, 3, 4, 30, 40, 0x14)
-    assert rec.messages == [(WM_SIZE, 0, (40 << 16) | 30), (WM_MOVE, 0, (4 << 16) | 3)]
+    assert rec.messages == [(WM_MOVE, 0, (4 << 16) | 3), (WM_SIZE, 0, (40 << 16) | 30)]
 
 
 def test_def_window_proc_close_destroys(user32, desktop):

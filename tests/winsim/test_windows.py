@@ -180,7 +180,7 @@ def test_get_ancestor(user32, desktop, tree, window, flags, expect):
 
 
 def test_set_parent_reparents_keeping_offset(user32, desktop, tree, recorder):
-    rec = recorder(keep={0x46, 0x47})
+    rec = recorder(keep={0x18, 0x46, 0x47})
     h = desktop.create_window("Worker", "", rect=(30, 40, 130, 90), proc=rec.proc, visible=True)
     assert user32.SetParent(h, tree["icons"]) == desktop.desktop_window
     info = desktop.window(h)
@@ -189,7 +189,10 @@ def test_set_parent_reparents_keeping_offset(user32, desktop, tree, recorder):
     assert desktop.z_order(tree["icons"])[0] == h
     assert info.style & WS_CHILD == 0  # the style is the caller's to fix
     assert user32.GetParent(h) is None
-    assert rec.names() == [0x46, 0x47]
+    # A visible window is hidden, moved (SWP_NOSIZE) and shown again.
+    assert rec.names() == [0x18, 0x46, 0x47, 0x46, 0x47, 0x18, 0x46, 0x47]
+    assert [rec.messages[i][2][5] & 0xC3 for i in (1, 3, 6)] == [0x83, 0x01, 0x43]
+    assert user32.IsWindowVisible(h)
     assert user32.SetParent(h, None) == tree["icons"]
     assert desktop.window(h).parent == desktop.desktop_window
 

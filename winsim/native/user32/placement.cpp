@@ -54,17 +54,22 @@ void reorder(Window& w, HWND after) {
 
 }  // namespace
 
-BOOL user32::set_window_pos(Handle h, HWND after, int x, int y, int cx, int cy, UINT flags) {
+BOOL user32::set_window_pos(Handle h, HWND after, int x, int y, int cx, int cy, UINT flags, const RECT* moved_from) {
   WINDOWPOS pos{to_hwnd(h), after, x, y, cx, cy, flags};
   if (!(flags & win::SWP_NOSENDCHANGING))
     winsim::send_message(h, win::WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
   constexpr UINT kFixed = win::SWP_NOACTIVATE | win::SWP_NOOWNERZORDER;  // edits to these are ignored
   UINT f = (pos.flags & ~kFixed) | (flags & kFixed);
   WINDOWPOS done;
+  bool changed, raise = false;
   {
     Lock lock(state_mutex());
     Window* w = find_window(h);
     if (!w) return fail(win::ERROR_INVALID_WINDOW_HANDLE);
+    RECT before = moved_from ? *moved_from : winsim::screen_rect(*w);
+    std::vector<Handle> order_before = find_window(w->parent)->children;
+    DWORD exstyle_before = w->exstyle;
+    bool was_visible = w->style & win::WS_VISIBLE;
     int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     if (!(f & win::SWP_NOMOVE)) {
       w->rect = {pos.x, pos.y, pos.x + width, pos.y + height};
@@ -79,23 +84,48 @@ BOOL user32::set_window_pos(Handle h, HWND after, int x, int y, int cx, int cy, 
       reorder(*w, pos.hwndInsertAfter);
       if (top_level && !(f & win::SWP_NOOWNERZORDER)) raise_owned(*w);
     }
+    // What did not change is reported as unchanged, and a request that changes nothing gets
+    // no WM_WINDOWPOSCHANGED.
+    RECT after_rect = winsim::screen_rect(*w);
+    if (after_rect.left == before.left && after_rect.top == before.top) f |= win::SWP_NOMOVE;
+    if (after_rect.right - after_rect.left == before.right - before.left &&
+        after_rect.bottom - after_rect.top == before.bottom - before.top)
+      f |= win::SWP_NOSIZE;
+    if (find_window(w->parent)->children == order_before && w->exstyle == exstyle_before) f |= win::SWP_NOZORDER;
+    if (was_visible) f &= ~win::SWP_SHOWWINDOW;
+    if (!was_visible) f &= ~win::SWP_HIDEWINDOW;
+    if (!was_visible && !(f & win::SWP_SHOWWINDOW)) f |= win::SWP_NOREDRAW;  // nothing to redraw
     if (f & win::SWP_SHOWWINDOW) w->style |= win::WS_VISIBLE;
     if (f & win::SWP_HIDEWINDOW) {
       w->style &= ~win::WS_VISIBLE;
       if (desktop().active == h) desktop().active = 0;
     }
-    if (!(f & win::SWP_NOACTIVATE) && top_level && (w->style & win::WS_VISIBLE) && desktop().active != h) {
-      desktop().active = h;  // activation also brings the window to the top of its band
-      winsim::place_top(*w);
-      if (!(f & win::SWP_NOOWNERZORDER)) raise_owned(*w);
+    // Any window without WS_CHILD can be activated, a popup placed under another window too.
+    // Activation brings it to the top of its band through a z-order change of its own, which
+    // the window procedure sees (and may refuse) in WM_WINDOWPOSCHANGING.
+    bool activatable = !(w->style & win::WS_CHILD) && w->parent != winsim::kMessageRoot;
+    if (!(f & win::SWP_NOACTIVATE) && activatable && (w->style & win::WS_VISIBLE) && desktop().active != h) {
+      desktop().active = h;
+      const auto& siblings = find_window(w->parent)->children;
+      auto first_of_band = std::find_if(siblings.begin(), siblings.end(), [&](Handle s) {
+        return (find_window(s)->exstyle & win::WS_EX_TOPMOST) == (w->exstyle & win::WS_EX_TOPMOST);
+      });
+      raise = first_of_band == siblings.end() || *first_of_band != h;
     }
+    constexpr UINT kUnchanged = win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOZORDER;
+    changed = (f & kUnchanged) != kUnchanged || (f & (win::SWP_FRAMECHANGED | win::SWP_SHOWWINDOW | win::SWP_HIDEWINDOW));
     done = {to_hwnd(h), pos.hwndInsertAfter, w->rect.left, w->rect.top, w->rect.right - w->rect.left,
             w->rect.bottom - w->rect.top, f};
   }
-  winsim::send_message(h, win::WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+  if (changed) winsim::send_message(h, win::WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&done));
+  if (raise)
+    set_window_pos(h, win::HWND_TOP, 0, 0, 0, 0,
+                   win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE | (flags & win::SWP_NOOWNERZORDER));
   return 1;
 }
 
+// Child or not is the WS_CHILD style's to say, whatever the parent: a popup window placed under
+// another window is still shown, raised and minimised as a top-level one.
 BOOL user32::show_window(Handle h, int cmd) {
   bool was_visible, visible, child, minimize = false, restore = false, maximize = false;
   UINT flags = win::SWP_NOMOVE | win::SWP_NOSIZE;
@@ -105,36 +135,41 @@ BOOL user32::show_window(Handle h, int cmd) {
     Window* w = find_window(h);
     if (!w) return fail(win::ERROR_INVALID_WINDOW_HANDLE);
     was_visible = w->style & win::WS_VISIBLE;
-    child = w->parent != winsim::kDesktopWindow;
+    child = w->style & win::WS_CHILD;
     bool minimized = w->style & win::WS_MINIMIZE, maximized = w->style & win::WS_MAXIMIZE;
     visible = cmd != win::SW_HIDE;
+    constexpr UINT kStateChange = win::SWP_FRAMECHANGED | win::SWP_NOCOPYBITS;
     switch (cmd) {
       case win::SW_SHOWMINIMIZED: case win::SW_MINIMIZE: case win::SW_SHOWMINNOACTIVE:
       case win::SW_FORCEMINIMIZE:
         minimize = !minimized;
-        flags |= win::SWP_NOACTIVATE | win::SWP_NOZORDER;
+        flags |= win::SWP_NOACTIVATE | win::SWP_NOZORDER | win::SWP_SHOWWINDOW | kStateChange;
         break;
       case win::SW_MAXIMIZE:
         maximize = !maximized;
         break;
       case win::SW_SHOWNORMAL: case win::SW_RESTORE: case win::SW_SHOWDEFAULT:
         restore = minimized || maximized;
+        if (restore) flags |= kStateChange;
         break;
       case win::SW_SHOWNOACTIVATE:
         restore = minimized || maximized;
-        flags |= win::SWP_NOACTIVATE | win::SWP_NOZORDER;
+        flags |= win::SWP_NOACTIVATE | win::SWP_NOZORDER | (restore ? kStateChange : 0);
         break;
       case win::SW_SHOWNA:
-        flags |= win::SWP_NOACTIVATE;
+        flags |= win::SWP_NOACTIVATE | win::SWP_SHOWWINDOW;
         break;
       case win::SW_HIDE:
+        // Hiding a window that is not the active one leaves activation and z-order alone.
         if (desktop().active != h) flags |= win::SWP_NOACTIVATE | win::SWP_NOZORDER;
         break;
       default:
         break;
     }
     if (child) flags |= win::SWP_NOACTIVATE | win::SWP_NOZORDER;
-    if (visible == was_visible && !minimize && !restore && !maximize) return BOOL(was_visible);
+    // SW_SHOWNA goes through even for a visible window: it raises it, without activating.
+    if (visible == was_visible && !minimize && !restore && !maximize && cmd != win::SW_SHOWNA)
+      return BOOL(was_visible);
     if (minimize) {
       w->normal_rect = w->rect;
       w->style = (w->style | win::WS_MINIMIZE) & ~win::WS_MAXIMIZE;
@@ -155,7 +190,7 @@ BOOL user32::show_window(Handle h, int cmd) {
     }
     if (visible != was_visible) flags |= visible ? win::SWP_SHOWWINDOW : win::SWP_HIDEWINDOW;
   }
-  if (visible != was_visible) winsim::send_message(h, win::WM_SHOWWINDOW, visible, 0);
+  if (visible != was_visible || cmd == win::SW_SHOWNA) winsim::send_message(h, win::WM_SHOWWINDOW, visible, 0);
   set_window_pos(h, win::HWND_TOP, target.left, target.top, target.right - target.left, target.bottom - target.top,
                  flags);
   return BOOL(was_visible);

@@ -26,9 +26,10 @@ R fail(DWORD error) {
 // The window for an HWND argument, or nullptr with last error 1400. Lock held.
 winsim::Window* window_arg(HWND h);
 
-// SetWindowPos after argument checks: WM_WINDOWPOSCHANGING, the change, WM_WINDOWPOSCHANGED.
-// Expects the lock released.
-BOOL set_window_pos(Handle h, HWND after, int x, int y, int cx, int cy, UINT flags);
+// SetWindowPos after argument checks: WM_WINDOWPOSCHANGING, the change, WM_WINDOWPOSCHANGED
+// (only when something changed). `moved_from`: the screen rectangle to judge a move against,
+// when the caller already changed the window's parent. Expects the lock released.
+BOOL set_window_pos(Handle h, HWND after, int x, int y, int cx, int cy, UINT flags, const RECT* moved_from = nullptr);
 // ShowWindow's behaviour; returns the previous visibility. Expects the lock released.
 BOOL show_window(Handle h, int cmd);
 

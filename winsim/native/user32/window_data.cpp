@@ -45,12 +45,14 @@ LRESULT default_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (!w) return 0;
         style = w->style;
       }
-      if (!(pos->flags & win::SWP_NOSIZE)) {
-        WPARAM kind = (style & win::WS_MINIMIZE) ? 1 : (style & win::WS_MAXIMIZE) ? 2 : 0;
-        winsim::send_message(handle, win::WM_SIZE, kind, make_lparam(pos->cx, pos->cy));
-      }
+      // WM_MOVE first, then WM_SIZE; a minimised window has no client area.
       if (!(pos->flags & win::SWP_NOMOVE))
         winsim::send_message(handle, win::WM_MOVE, 0, make_lparam(pos->x, pos->y));
+      if (!(pos->flags & win::SWP_NOSIZE)) {
+        bool minimized = style & win::WS_MINIMIZE;
+        WPARAM kind = minimized ? 1 : (style & win::WS_MAXIMIZE) ? 2 : 0;
+        winsim::send_message(handle, win::WM_SIZE, kind, minimized ? 0 : make_lparam(pos->cx, pos->cy));
+      }
       return 0;
     }
     case win::WM_NCHITTEST:

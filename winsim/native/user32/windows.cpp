@@ -214,13 +214,13 @@ WINSIM_EXPORT HWND GetAncestor(HWND h, UINT flags) noexcept {
 WINSIM_EXPORT HWND SetParent(HWND child, HWND parent) noexcept {
   return guarded<HWND>(nullptr, [&] {
     enter("SetParent", child, parent);
-    Handle h, previous;
+    Handle h, previous, target = kDesktopWindow;
+    bool was_visible;
     {
       Lock lock(state_mutex());
       Window* w = window_arg(child);
       if (!w) return HWND{};
       if (winsim::is_root(w->handle)) return fail<HWND>(win::ERROR_ACCESS_DENIED);
-      Handle target = kDesktopWindow;
       if (parent == win::HWND_MESSAGE) {
         target = kMessageRoot;
       } else if (parent) {
@@ -232,11 +232,27 @@ WINSIM_EXPORT HWND SetParent(HWND child, HWND parent) noexcept {
         return fail<HWND>(win::ERROR_INVALID_PARAMETER);
       h = w->handle;
       previous = w->parent;
+      was_visible = w->style & win::WS_VISIBLE;
+    }
+    // A visible window is hidden, moved under its new parent (keeping its rectangle's numbers, so
+    // it moves on screen), and shown again.
+    if (was_visible) show_window(h, win::SW_HIDE);
+    RECT on_screen;
+    int x, y;
+    {
+      Lock lock(state_mutex());
+      Window* w = find_window(h);
+      // The hide ran the window's procedure, which may have destroyed it or the new parent.
+      if (!w || !find_window(target) || winsim::is_ancestor(h, target)) return to_hwnd(previous);
+      on_screen = winsim::screen_rect(*w);
       winsim::unlink_window(*w);
       w->parent = target;
-      winsim::place_top(*w);  // keeps its rectangle's numbers: same offset from the new parent
+      winsim::place_top(*w);
+      x = w->rect.left;
+      y = w->rect.top;
     }
-    set_window_pos(h, win::HWND_TOP, 0, 0, 0, 0, win::SWP_NOMOVE | win::SWP_NOSIZE | win::SWP_NOACTIVATE);
+    set_window_pos(h, win::HWND_TOP, x, y, 0, 0, win::SWP_NOSIZE, &on_screen);
+    if (was_visible) show_window(h, win::SW_SHOW);
     return to_hwnd(previous);
   });
 }

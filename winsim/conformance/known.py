@@ -12,7 +12,24 @@ WINSIM_DIFFERS = "winsim differs"
 _HANDLE_CHECK = (WINSIM_DIFFERS, "undocumented last error: winsim sets 1400 as Windows' handle check does, "
                  "Wine leaves it untouched")
 
+# Windows' default metrics make a minimised window 160x28; Wine's make it 160x24.
+_ICONIC = (WINSIM_DIFFERS, "the iconic size follows the system metrics: winsim uses Windows' default 160x28, "
+           "Wine's metrics give 160x24")
+
 KNOWN = {
+    ("ShowWindow", "invalid window"): _HANDLE_CHECK,
+    ("SetWindowPos", "invalid window"): _HANDLE_CHECK,
+    ("GetWindowRect", "invalid window"): _HANDLE_CHECK,
+    ("ShowWindow", "SW_MINIMIZE"): _ICONIC,
+    ("ShowWindow", "SW_MINIMIZE, popup under a host"): _ICONIC,
+    ("DefWindowProcW", "WM_SYSCOMMAND SC_MINIMIZE"): _ICONIC,
+    ("ShowWindow", "SW_HIDE, not the active window"): (
+        WINE_DEPARTS, "Microsoft's ShowWindow documentation names no flags; the reference (observed on Windows) "
+        "adds SWP_NOACTIVATE|SWP_NOZORDER when the window hidden is not the active one, and winsim keeps that; "
+        "Wine adds them for child windows only"),
+    ("ShowWindow", "SW_HIDE, the active window"): (
+        WINSIM_DIFFERS, "winsim's WM_WINDOWPOSCHANGED reports the z-order as unchanged (SWP_NOZORDER) when "
+        "it is; Wine leaves the flag out when the active window is hidden and another is activated"),
     ("EnumChildWindows", "invalid window"): _HANDLE_CHECK,
     ("FindWindowExW", "invalid parent"): _HANDLE_CHECK,
     ("GetAncestor", "invalid window"): _HANDLE_CHECK,

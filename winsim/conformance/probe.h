@@ -187,6 +187,13 @@ static void fresh(void) {
   SetLastError(0);
 }
 
+/* The handle of a window that no longer exists: the invalid handle a caller is likely to hold. */
+static HWND stale(void) {
+  HWND h = CreateWindowExW(0, L"Static", L"", WS_POPUP, 0, 0, 1, 1, NULL, NULL, NULL, NULL);
+  DestroyWindow(h);
+  return h;
+}
+
 static void rect_text(HWND h, char *out, size_t cap) {
   RECT r;
   if (GetWindowRect(h, &r))

@@ -239,6 +239,13 @@ def fresh():
     set_last_error(0)
 
 
+def stale():
+    """The handle of a window that no longer exists: the invalid handle a caller is likely to hold."""
+    h = desktop.create_window("Static", "", style=WS_POPUP)
+    desktop.destroy_window(h)
+    return h
+
+
 def rect_text(h):
     r = wintypes.RECT()
     if user32.GetWindowRect(h, ctypes.byref(r)):

@@ -45,7 +45,7 @@ int main(void) {
   report("SetWindowRgn", "NULL removes it, no redraw", "%d, messages %s", set, trace_stop());
   SetLastError(0);
   HRGN spare = CreateRoundRectRgn(0, 0, 10, 10, 0, 0);
-  set = SetWindowRgn((HWND)(ULONG_PTR)0x7ff0, spare, FALSE);
+  set = SetWindowRgn(stale(), spare, FALSE);
   report("SetWindowRgn", "invalid window", "%d, error %lu", set, GetLastError());
   DeleteObject(spare);
   return 0;

@@ -1,7 +1,7 @@
 """Regions: CreateRoundRectRgn's edges as WindowFromPoint sees them, SetWindowRgn, DeleteObject."""
 from ctypes import wintypes
 
-from probe import (TRACE_POS, WS_POPUP, WS_VISIBLE, fresh, gdi32, last_error, make, nm, report,
+from probe import (stale, TRACE_POS, WS_POPUP, WS_VISIBLE, fresh, gdi32, last_error, make, nm, report,
                    set_last_error, trace_start, trace_stop, user32)
 
 POINTS = [
@@ -43,6 +43,6 @@ def run():
     report("SetWindowRgn", "NULL removes it, no redraw", f"{done}, messages {trace_stop()}")
     set_last_error(0)
     spare = gdi32.CreateRoundRectRgn(0, 0, 10, 10, 0, 0)
-    done = user32.SetWindowRgn(0x7FF0, spare, False)
+    done = user32.SetWindowRgn(stale(), spare, False)
     report("SetWindowRgn", "invalid window", f"{done}, error {last_error()}")
     gdi32.DeleteObject(spare)

@@ -5,7 +5,7 @@
 #define CLS ((LPCWSTR)(ULONG_PTR)probe_atom)
 #define STYLE_CHILD (WS_CHILD | WS_VISIBLE)
 #define STYLE_TOP (WS_POPUP | WS_VISIBLE)
-#define BAD_HWND ((HWND)(ULONG_PTR)0x7ff0)
+#define BAD_HWND stale()
 
 static char listed[1024];
 

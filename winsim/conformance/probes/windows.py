@@ -5,13 +5,12 @@ import os
 import threading
 from ctypes import wintypes
 
-from probe import (HWND_MESSAGE, TRACE_HIT, WNDENUMPROC, WS_CHILD, WS_DISABLED, WS_MINIMIZE, WS_POPUP,
+from probe import (stale, HWND_MESSAGE, TRACE_HIT, WNDENUMPROC, WS_CHILD, WS_DISABLED, WS_MINIMIZE, WS_POPUP,
                    WS_VISIBLE, desktop, fresh, last_error, make, nm, order_text, probe_atom, report,
                    set_hit_answer, set_last_error, trace_start, trace_stop, user32)
 
 STYLE_CHILD = WS_CHILD | WS_VISIBLE
 STYLE_TOP = WS_POPUP | WS_VISIBLE
-BAD_HWND = 0x7FF0
 GW_HWNDFIRST, GW_HWNDLAST, GW_HWNDNEXT, GW_HWNDPREV, GW_OWNER, GW_CHILD = range(6)
 GA_PARENT, GA_ROOT, GA_ROOTOWNER = 1, 2, 3
 HTTRANSPARENT = -1
@@ -54,7 +53,7 @@ def run():
     report("GetWindow", "owner and child", f"{nm(user32.GetWindow(c1, GW_CHILD))} "
            f"{nm(user32.GetWindow(g1, GW_CHILD))} {nm(user32.GetWindow(top, GW_OWNER))}")
     set_last_error(0)
-    report("GetWindow", "invalid window", found(user32.GetWindow(BAD_HWND, GW_HWNDNEXT)))
+    report("GetWindow", "invalid window", found(user32.GetWindow(stale(), GW_HWNDNEXT)))
     report("GetDesktopWindow", "is the parent of top-level windows", nm(user32.GetAncestor(top, GA_PARENT)))
 
     set_last_error(0)
@@ -66,7 +65,7 @@ def run():
     r, names = listing(lambda cb: user32.EnumChildWindows(c3, cb, 0))
     report("EnumChildWindows", "no children", f"{r}, error {last_error()}, {names or '-'}")
     set_last_error(0)
-    r, names = listing(lambda cb: user32.EnumChildWindows(BAD_HWND, cb, 0))
+    r, names = listing(lambda cb: user32.EnumChildWindows(stale(), cb, 0))
     report("EnumChildWindows", "invalid window", f"{r}, error {last_error()}")
     r, names = listing(lambda cb: user32.EnumWindows(cb, 0))
     report("EnumWindows", "top-level windows only", f"{r}, {names}")
@@ -81,7 +80,7 @@ def run():
     report("FindWindowExW", "grandchildren are not searched", found(user32.FindWindowExW(top, None, None, "g1")))
     report("FindWindowExW", "after the last", found(user32.FindWindowExW(top, c3, None, None)))
     set_last_error(0)
-    report("FindWindowExW", "invalid parent", found(user32.FindWindowExW(BAD_HWND, None, None, None)))
+    report("FindWindowExW", "invalid parent", found(user32.FindWindowExW(stale(), None, None, None)))
     set_last_error(0)
     report("FindWindowExW", "after a window that is not a child", found(user32.FindWindowExW(top, g1, None, None)))
     set_last_error(0)
@@ -110,7 +109,7 @@ def run():
         nm(user32.GetAncestor(h, flag)) for h, flag in ((g1, GA_ROOT), (owned, GA_ROOT), (g1, GA_ROOTOWNER),
                                                          (owned, GA_ROOTOWNER))))
     set_last_error(0)
-    report("GetAncestor", "invalid window", found(user32.GetAncestor(BAD_HWND, GA_ROOT)))
+    report("GetAncestor", "invalid window", found(user32.GetAncestor(stale(), GA_ROOT)))
 
     pid = wintypes.DWORD(0)
     tid = user32.GetWindowThreadProcessId(c1, ctypes.byref(pid))
@@ -119,7 +118,7 @@ def run():
            f"{'this process' if pid.value == os.getpid() else 'other'}")
     set_last_error(0)
     pid = wintypes.DWORD(7)
-    tid = user32.GetWindowThreadProcessId(BAD_HWND, ctypes.byref(pid))
+    tid = user32.GetWindowThreadProcessId(stale(), ctypes.byref(pid))
     report("GetWindowThreadProcessId", "invalid window", f"{tid}, error {last_error()}")
     report("GetWindowThreadProcessId", "NULL pid",
            "this thread" if user32.GetWindowThreadProcessId(c1, None) == threading.get_native_id() else "other")
@@ -132,9 +131,9 @@ def run():
     icon = make("icon", None, WS_POPUP | WS_MINIMIZE, 0, 0, 0, 10, 10)
     report("IsIconic", "minimized style, plain", f"{user32.IsIconic(icon)} {user32.IsIconic(top)}")
     set_last_error(0)
-    report("IsWindowVisible", "invalid window", f"{user32.IsWindowVisible(BAD_HWND)}, error {last_error()}")
+    report("IsWindowVisible", "invalid window", f"{user32.IsWindowVisible(stale())}, error {last_error()}")
     set_last_error(0)
-    report("IsIconic", "invalid window", f"{user32.IsIconic(BAD_HWND)}, error {last_error()}")
+    report("IsIconic", "invalid window", f"{user32.IsIconic(stale())}, error {last_error()}")
     gone = make("gone", None, WS_POPUP, 0, 0, 0, 10, 10)
     desktop.destroy_window(gone)
     set_last_error(0)

@@ -1,6 +1,7 @@
 # Errors in method bodies: one traceback entry per method an error leaves, guards that drop only
 # ordinary errors, clean-ups that run on every way out, inner functions and classes.
 import ctypes
+import re
 import sys
 import traceback
 
@@ -18,7 +19,7 @@ def test_an_error_leaving_a_method_gets_one_entry_in_the_modules_file(probe):
         tb = tb.tb_next
     assert tb.tb_frame.f_globals is vars(probe)
     text = "".join(traceback.format_exception(info.value))
-    assert 'File "tests/zeviz_probe", line 20, in zeviz_probe.Probe.unguarded_raise' in text
+    assert re.search(r'File "tests/zeviz_probe", line \d+, in zeviz_probe.Probe.unguarded_raise\n', text)
 
 
 @pytest.mark.parametrize("error", [ValueError("x"), KeyError, OSError(2, "gone"), ArithmeticError()])

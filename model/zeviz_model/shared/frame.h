@@ -27,7 +27,7 @@ struct MethodRuntime;
 // Method tables. A method body is a plain C++ function of py::handle parameters (`self` first)
 // returning the method's result; an inner function's body takes its enclosing call's Scope first.
 
-constexpr int kMaxVariables = 24;
+constexpr int kMaxVariables = 24;  // of a method's parameters, or of a record of shared variables
 using VariableNames = std::array<const char*, kMaxVariables>;  // nullptr-ended
 
 struct Call {
@@ -42,18 +42,27 @@ struct MethodSpec {
   const char* qualname;      // "FenceNative.get_dpi"
   std::string entry;         // traceback name after the dotted module name
   int nparams;               // `self` included for instance methods
-  VariableNames varnames;    // parameters, then locals
+  std::vector<const char*> varnames;  // parameters, then locals
   const Composite* defaults; // the defaults tuple, or nullptr
   bool is_static;
-  int first_line;
+  int first_line;            // the line of the method's table entry in its module's source
   Invoker invoke;
   vectorcallfunc positional_entry;  // the method's own call entry, or nullptr (see below)
 };
 
 struct MethodOptions {
   const Composite* defaults = nullptr;
-  int first_line = 1;
+
+  MethodOptions(const Composite* defaults_tuple = nullptr) : defaults(defaults_tuple) {}
+  template <class Defaults, class Line>
+  MethodOptions(Defaults, Line) {
+    static_assert(sizeof(Line) == 0,
+                  "a method's first line is the line of its table entry: give only the defaults");
+  }
 };
+
+// The empty list of parameter names, `{}`.
+struct NoParameters {};
 
 // Shared variables of one call of an enclosing method: the record its inner functions see.
 class Scope {
@@ -154,39 +163,75 @@ PyObject* positional_entry(PyObject* callable, PyObject* const* args, size_t nar
   return result;
 }
 
-VariableNames join_names(std::initializer_list<const char*> params,
-                         std::initializer_list<const char*> locals);
+std::vector<const char*> join_names(const char* const* params, std::size_t nparams,
+                                    std::initializer_list<const char*> locals);
 const char* last_component(const char* qualname);
+
+// The table entry of body F with `nparams` parameter names, on line `line` of its module's source.
+template <auto F, std::size_t N>
+MethodSpec make_spec(const char* qualname, const char* const* params,
+                     std::initializer_list<const char*> locals, MethodOptions options, int line) {
+  static_assert(body_traits<decltype(F)>::arity == N,
+                "the parameter names listed for a method must be as many as its body's parameters "
+                "(`self` included, the Scope of an inner function not)");
+  static_assert(N <= kMaxVariables, "a method has at most kMaxVariables parameters");
+  vectorcallfunc entry = nullptr;  // an inner function needs its record: it takes the matching path
+  if constexpr (!body_traits<decltype(F)>::with_scope) entry = &positional_entry<F>;
+  return MethodSpec{last_component(qualname), qualname, qualname, static_cast<int>(N),
+                    join_names(params, N, locals), options.defaults, false, line, &invoke<F>,
+                    entry};
+}
 }  // namespace detail
 
 // A method of the module's class:  method<&get_dpi>("FenceNative.get_dpi", {"self", "hwnd"}, {"d"})
+// The names are checked against the body when the table compiles; the line of the entry becomes
+// the first line of the method's code object.
+template <auto F, std::size_t N>
+MethodSpec method(const char* qualname, const char* const (&params)[N],
+                  std::initializer_list<const char*> locals, MethodOptions options = {},
+                  int line = __builtin_LINE()) {
+  return detail::make_spec<F, N>(qualname, params, locals, options, line);
+}
 template <auto F>
-MethodSpec method(const char* qualname, std::initializer_list<const char*> params,
-                  std::initializer_list<const char*> locals, MethodOptions options = {}) {
-  static_assert(detail::body_traits<decltype(F)>::arity <= kMaxVariables);
-  vectorcallfunc entry = nullptr;  // an inner function needs its record: it takes the matching path
-  if constexpr (!detail::body_traits<decltype(F)>::with_scope) entry = &detail::positional_entry<F>;
-  return MethodSpec{detail::last_component(qualname), qualname, qualname,
-                    static_cast<int>(params.size()), detail::join_names(params, locals),
-                    options.defaults, false, options.first_line, &detail::invoke<F>, entry};
+MethodSpec method(const char* qualname, NoParameters, std::initializer_list<const char*> locals,
+                  MethodOptions options = {}, int line = __builtin_LINE()) {
+  return detail::make_spec<F, 0>(qualname, nullptr, locals, options, line);
 }
 
 // A static method: stored wrapped by the builtin `staticmethod` when the class is made.
+template <auto F, std::size_t N>
+MethodSpec static_method(const char* qualname, const char* const (&params)[N],
+                         std::initializer_list<const char*> locals, MethodOptions options = {},
+                         int line = __builtin_LINE()) {
+  MethodSpec spec = detail::make_spec<F, N>(qualname, params, locals, options, line);
+  spec.is_static = true;
+  return spec;
+}
 template <auto F>
-MethodSpec static_method(const char* qualname, std::initializer_list<const char*> params,
-                         std::initializer_list<const char*> locals, MethodOptions options = {}) {
-  MethodSpec spec = method<F>(qualname, params, locals, options);
+MethodSpec static_method(const char* qualname, NoParameters,
+                         std::initializer_list<const char*> locals, MethodOptions options = {},
+                         int line = __builtin_LINE()) {
+  MethodSpec spec = detail::make_spec<F, 0>(qualname, nullptr, locals, options, line);
   spec.is_static = true;
   return spec;
 }
 
 // An inner function that a method makes at run time, such as "FenceNative.desktop_host.<locals>._cb"
 // with the traceback entry "FenceNative.desktop_host._cb".
-template <auto F>
+template <auto F, std::size_t N>
 MethodSpec inner_function(const char* qualname, const char* entry,
-                          std::initializer_list<const char*> params,
-                          std::initializer_list<const char*> locals, MethodOptions options = {}) {
-  MethodSpec spec = method<F>(qualname, params, locals, options);
+                          const char* const (&params)[N],
+                          std::initializer_list<const char*> locals, MethodOptions options = {},
+                          int line = __builtin_LINE()) {
+  MethodSpec spec = detail::make_spec<F, N>(qualname, params, locals, options, line);
+  spec.entry = entry;
+  return spec;
+}
+template <auto F>
+MethodSpec inner_function(const char* qualname, const char* entry, NoParameters,
+                          std::initializer_list<const char*> locals, MethodOptions options = {},
+                          int line = __builtin_LINE()) {
+  MethodSpec spec = detail::make_spec<F, 0>(qualname, nullptr, locals, options, line);
   spec.entry = entry;
   return spec;
 }

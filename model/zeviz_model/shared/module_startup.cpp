@@ -34,6 +34,30 @@ void copy_spec_attribute(py::handle import_spec, const char* from, py::handle mo
   module.attr(to) = held;
 }
 
+// What the compiler cannot see of a method's table entry: a slip fails the load, before any call
+// could read past the parameters.
+void check_table_entry(const MethodSpec& spec) {
+  for (const char* name : spec.varnames) {
+    if (!name) {
+      PyErr_Format(PyExc_SystemError, "%s: a variable of the method's table entry has no name",
+                   spec.qualname);
+      throw py::error_already_set();
+    }
+  }
+  if (!spec.defaults) return;
+  PyObject* defaults = spec.defaults->ptr();
+  if (!defaults || !PyTuple_Check(defaults)) {
+    PyErr_Format(PyExc_SystemError, "%s: the defaults of the method's table entry are not a tuple",
+                 spec.qualname);
+    throw py::error_already_set();
+  }
+  if (PyTuple_GET_SIZE(defaults) > spec.nparams) {
+    PyErr_Format(PyExc_SystemError, "%s: %zd defaults for %d parameters in the method's table entry",
+                 spec.qualname, PyTuple_GET_SIZE(defaults), spec.nparams);
+    throw py::error_already_set();
+  }
+}
+
 void warn_if_other_version(const char* dotted_name) {
   const int major = static_cast<int>((Py_Version >> 24) & 0xFF);
   const int minor = static_cast<int>((Py_Version >> 16) & 0xFF);
@@ -161,11 +185,12 @@ void Module::make_method_runtimes() {
     rt->name = PyUnicode_InternFromString(spec.name);
     rt->qualname = PyUnicode_InternFromString(spec.qualname);
     if (!rt->name || !rt->qualname) throw py::error_already_set();
+    check_table_entry(spec);
     py::list varnames;
-    for (int i = 0; i < kMaxVariables && spec.varnames[i]; ++i) {
+    for (std::size_t i = 0; i < spec.varnames.size(); ++i) {
       py::object text = py::reinterpret_steal<py::object>(PyUnicode_InternFromString(spec.varnames[i]));
       if (!text) throw py::error_already_set();
-      if (i < spec.nparams) rt->names[i] = text.inc_ref().ptr();
+      if (static_cast<int>(i) < spec.nparams) rt->names[i] = text.inc_ref().ptr();
       varnames.append(text);
     }
     py::tuple varnames_tuple(varnames);

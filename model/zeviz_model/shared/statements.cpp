@@ -143,8 +143,24 @@ Scope Module::make_scope(std::size_t kind) const {
   return Scope(py::reinterpret_steal<py::object>(record));
 }
 
+namespace {
+
+// The slot of variable `index` of `record`; an index past the record's variables is a slip in the
+// module's tables, reported instead of read.
+PyObject*& variable_slot(PyObject* record, std::size_t index) {
+  const Py_ssize_t count = variable_count(Py_TYPE(record));
+  if (index >= static_cast<std::size_t>(count)) {
+    PyErr_Format(PyExc_SystemError, "shared variable %zu of %s, which has %zd", index,
+                 Py_TYPE(record)->tp_name, count);
+    throw py::error_already_set();
+  }
+  return reinterpret_cast<ScopeRecord*>(record)->variables[index];
+}
+
+}  // namespace
+
 py::handle Scope::get(std::size_t index) const {
-  PyObject* value = reinterpret_cast<ScopeRecord*>(record_.ptr())->variables[index];
+  PyObject* value = variable_slot(record_.ptr(), index);
   if (!value) {
     PyErr_SetString(PyExc_NameError,
                     "cannot access free variable where it is not associated with a value in "
@@ -155,7 +171,8 @@ py::handle Scope::get(std::size_t index) const {
 }
 
 void Scope::set(std::size_t index, py::handle value) const {
-  Py_XSETREF(reinterpret_cast<ScopeRecord*>(record_.ptr())->variables[index], value.inc_ref().ptr());
+  PyObject*& slot = variable_slot(record_.ptr(), index);
+  Py_XSETREF(slot, value.inc_ref().ptr());
 }
 
 py::object Module::make_inner(std::size_t index, const Scope& scope) const {
@@ -173,12 +190,10 @@ py::object Module::make_function(const MethodRuntime& runtime, PyObject* scope) 
 
 namespace detail {
 
-VariableNames join_names(std::initializer_list<const char*> params,
-                         std::initializer_list<const char*> locals) {
-  VariableNames names{};
-  std::size_t i = 0;
-  for (const char* name : params) names.at(i++) = name;
-  for (const char* name : locals) names.at(i++) = name;
+std::vector<const char*> join_names(const char* const* params, std::size_t nparams,
+                                    std::initializer_list<const char*> locals) {
+  std::vector<const char*> names(params, params + nparams);
+  names.insert(names.end(), locals.begin(), locals.end());
   return names;
 }
 

@@ -119,7 +119,28 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(GetObjectW);
   ZEVIZ_NAME(GetDIBits);
 
+  // pictures
+  ZEVIZ_NAME(frombytes);
+  ZEVIZ_NAME(getchannel);
+  ZEVIZ_NAME(getextrema);
+  ZEVIZ_NAME(putalpha);
+  ZEVIZ_NAME(convert);
+  ZEVIZ_NAME(point);
+  ZEVIZ_NAME(mode);
+  ZEVIZ_NAME(RGBA);
+  ZEVIZ_NAME(BGRA);
+  ZEVIZ_NAME(raw);
+  ZEVIZ_NAME(A);
+  ZEVIZ_NAME(L);
+  ZEVIZ_NAME(_read_dib);
+  ZEVIZ_NAME(_hicon_to_image);
+
   ZEVIZ_TEXT(v4, "v4");
+  ZEVIZ_INT(one, 1);
+  ZEVIZ_INT(four, 4);
+  ZEVIZ_INT(n32, 32);
+  ZEVIZ_INT(n127, 127);
+  ZEVIZ_INT(n255, 255);
   ZEVIZ_INT(zero, 0);
   ZEVIZ_INT(minus_one, -1);
   ZEVIZ_INT(n8, 8);
@@ -142,6 +163,8 @@ struct Constants : zeviz::ConstantTable {
 
 extern zeviz::Module M;
 
+enum InnerFunction : std::size_t { kHiconToImageLambda1 };
+
 using zeviz::owned;
 
 // construction, records, prototypes, size picking, COM start-up
@@ -150,5 +173,10 @@ py::object define_structs(py::handle self);
 py::object define_protos(py::handle self);
 py::object pick_size(py::handle self, py::handle needed);
 py::object com_init(py::handle self);
+
+// icon handles to pictures
+py::object hicon_to_image(py::handle self, py::handle hicon);
+py::object hicon_to_image_lambda1(py::handle v);
+py::object read_dib(py::handle self, py::handle memdc, py::handle hbm, py::handle w, py::handle h);
 
 }  // namespace glyphsmith

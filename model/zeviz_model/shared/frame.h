@@ -48,6 +48,7 @@ struct MethodSpec {
   int first_line;            // the line of the method's table entry in its module's source
   Invoker invoke;
   vectorcallfunc positional_entry;  // the method's own call entry, or nullptr (see below)
+  const char* message_name;         // the name argument errors give: `name`, or a lambda's own
 };
 
 struct MethodOptions {
@@ -179,7 +180,7 @@ MethodSpec make_spec(const char* qualname, const char* const* params,
   if constexpr (!body_traits<decltype(F)>::with_scope) entry = &positional_entry<F>;
   return MethodSpec{last_component(qualname), qualname, qualname, static_cast<int>(N),
                     join_names(params, N, locals), options.defaults, false, line, &invoke<F>,
-                    entry};
+                    entry, last_component(qualname)};
 }
 }  // namespace detail
 
@@ -233,6 +234,17 @@ MethodSpec inner_function(const char* qualname, const char* entry, NoParameters,
                           int line = __builtin_LINE()) {
   MethodSpec spec = detail::make_spec<F, 0>(qualname, nullptr, locals, options, line);
   spec.entry = entry;
+  return spec;
+}
+
+// A lambda inside a method, such as "Glyphsmith._hicon_to_image.<locals>.<lambda>" with the entry
+// "Glyphsmith._hicon_to_image.lambda1"; its argument errors name it by `message_name` ("lambda1").
+template <auto F, std::size_t N>
+MethodSpec lambda_function(const char* qualname, const char* entry, const char* message_name,
+                           const char* const (&params)[N], MethodOptions options = {},
+                           int line = __builtin_LINE()) {
+  MethodSpec spec = inner_function<F, N>(qualname, entry, params, {}, options, line);
+  spec.message_name = message_name;
   return spec;
 }
 
@@ -327,6 +339,8 @@ class Module {
   // over it (index into the spec's inner functions).
   Scope make_scope(std::size_t kind) const;
   py::object make_inner(std::size_t index, const Scope& scope) const;
+  // An inner function that shares no variables with its method.
+  py::object make_inner(std::size_t index) const;
 
  private:
   void bind_global(const Name& name, py::handle value);

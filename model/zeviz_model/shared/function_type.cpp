@@ -46,7 +46,7 @@ bool count_error(const MethodRuntime& rt, Count kind, Py_ssize_t given) {
   const char* wording = exactly ? "exactly" : (kind == Count::too_few ? "at least" : "at most");
   const Py_ssize_t number = (exactly || kind == Count::too_many) ? rt.nparams : rt.nrequired;
   PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
-               rt.spec->name, wording, number, number == 1 ? "" : "s", given);
+               rt.spec->message_name, wording, number, number == 1 ? "" : "s", given);
   return false;
 }
 
@@ -73,7 +73,7 @@ bool bind_arguments(const MethodRuntime& rt, PyObject* const* args, Py_ssize_t n
   for (Py_ssize_t k = 0; k < nkw; ++k) {
     PyObject* key = PyTuple_GET_ITEM(kwnames, k);
     if (!PyUnicode_Check(key)) {
-      PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", rt.spec->name);
+      PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", rt.spec->message_name);
       return false;
     }
     const Py_ssize_t i = find_parameter(rt, key, nargs, n);
@@ -83,10 +83,10 @@ bool bind_arguments(const MethodRuntime& rt, PyObject* const* args, Py_ssize_t n
     }
     if (i >= 0 || find_parameter(rt, key, 0, nargs) >= 0) {
       PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
-                   rt.spec->name, key);
+                   rt.spec->message_name, key);
     } else {
       PyErr_Format(PyExc_TypeError, "%s() got an unexpected keyword argument '%U'",
-                   rt.spec->name, key);
+                   rt.spec->message_name, key);
     }
     return false;
   }

@@ -179,6 +179,10 @@ py::object Module::make_inner(std::size_t index, const Scope& scope) const {
   return make_function(*inner_.at(index), scope.record().ptr());
 }
 
+py::object Module::make_inner(std::size_t index) const {
+  return make_function(*inner_.at(index), nullptr);
+}
+
 py::object Module::make_function(const MethodRuntime& runtime, PyObject* scope) const {
   py::object function =
       py::reinterpret_steal<py::object>(new_function(function_type_, runtime, scope));

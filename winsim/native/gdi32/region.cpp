@@ -1,7 +1,10 @@
 // gdi32: regions (the round rectangles a window may be given as its shape).
 #include <algorithm>
 
+#include <string>
+
 #include "winsim/desktop.h"
+#include "winsim/gdi.h"
 
 using winsim::guarded;
 using winsim::Lock;
@@ -20,11 +23,21 @@ WINSIM_EXPORT HRGN CreateRoundRectRgn(int x1, int y1, int x2, int y2, int w, int
   });
 }
 
-// Only regions are GDI objects in winsim so far; any other handle is not one it made.
+// Regions and bitmaps are the GDI objects winsim makes; any other handle is not one it made.
 WINSIM_EXPORT BOOL DeleteObject(void* obj) noexcept {
   return guarded<BOOL>(0, [&] {
     winsim::log_call("DeleteObject", reinterpret_cast<HRGN>(obj));
     Lock lock(state_mutex());
+    switch (winsim::delete_bitmap(winsim::gdi_handle(obj))) {
+      case winsim::Release::released:
+        return BOOL{1};
+      case winsim::Release::released_before:
+        lock.unlock();
+        winsim::record_fault("DeleteObject(" + std::to_string(winsim::gdi_handle(obj)) + "): deleted twice");
+        return BOOL{0};
+      case winsim::Release::unknown:
+        break;
+    }
     auto& regions = winsim::desktop().regions;
     auto it = regions.find(static_cast<winsim::Handle>(reinterpret_cast<uintptr_t>(obj)));
     // A region a window owns is the system's: deleting it is the caller's error.

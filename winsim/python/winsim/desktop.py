@@ -1,5 +1,6 @@
 """winsim.Desktop: the test's handle on the stand-in desktop: windows, cursor, DPI, regions,
-known folders, task memory, hidden exports and the call log."""
+known folders, task memory, icons, bitmaps and device contexts, hidden exports, injected
+failures and the call log."""
 
 import ast
 import ctypes
@@ -59,6 +60,8 @@ _PROTOS = {
     "winsim_set_recycle_folder": (None, [_wstr]),
     "winsim_recycle_bin": (ctypes.c_size_t, _TEXT),
     "winsim_set_file_operation_outcome": (None, [_i32, _int]),
+    "winsim_make_icon": (_u32, [_i32, _i32, ctypes.c_char_p, ctypes.c_char_p]),
+    "winsim_gdi_objects": (ctypes.c_size_t, _TEXT),
 }
 
 
@@ -272,7 +275,8 @@ class Desktop:
 
     def fail_call(self, function, nth=1):
         """The nth call of `function` from now on fails as it would when memory is short
-        (GlobalAlloc, GlobalLock, SetClipboardData, RegisterClipboardFormatW)."""
+        (GlobalAlloc, GlobalLock, SetClipboardData, RegisterClipboardFormatW), or as the export
+        documents its failure (GetIconInfo, GetDC, CreateCompatibleDC, GetObjectW, GetDIBits)."""
         if nth < 1:
             raise ValueError("nth counts from 1")
         self._core.winsim_fail_call(function.encode(), nth)
@@ -328,6 +332,30 @@ class Desktop:
         """The next SHFileOperationW answers `result` with the aborted flag `aborted`, and moves
         nothing (a user who cancelled, a failure of the system)."""
         self._core.winsim_set_file_operation_outcome(result, int(bool(aborted)))
+
+
+    # GDI objects and injected failures.
+
+    def make_icon(self, width, height, bgra=None, mask=None):
+        """A new icon handle (an int) from pixels: `bgra` is width*height pixels of four bytes
+        (blue, green, red, alpha), rows from the top, or None for a monochrome icon; `mask` one
+        byte per pixel (non-zero is 1, a transparent pixel of the AND mask), width*height for a
+        colour icon and width*2*height (AND rows above XOR rows) for a monochrome one, or None for
+        an icon without a mask. The caller destroys it with DestroyIcon."""
+        pixels = width * height
+        if bgra is not None and len(bgra) != pixels * 4:
+            raise ValueError(f"bgra must hold {pixels * 4} bytes, not {len(bgra)}")
+        if mask is not None and len(mask) != pixels * (1 if bgra is not None else 2):
+            raise ValueError("mask must hold one byte per pixel (twice the rows for a monochrome icon)")
+        h = self._core.winsim_make_icon(width, height, None if bgra is None else bytes(bgra),
+                                        None if mask is None else bytes(mask))
+        if not h:
+            raise ValueError("an icon needs a size of 1 to 4096 pixels and pixels or a mask")
+        return h
+
+    def gdi_objects(self):
+        """The live GDI objects: {'icons': [...], 'bitmaps': [...], 'dcs': [...]} (handles)."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_gdi_objects))
 
 
 _desktop = None

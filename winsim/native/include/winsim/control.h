@@ -100,3 +100,10 @@ WINSIM_CONTROL uint32_t winsim_clipboard_format(const wchar_t* name);
 WINSIM_CONTROL void winsim_set_recycle_folder(const wchar_t* folder);
 WINSIM_CONTROL size_t winsim_recycle_bin(char* buf, size_t cap);
 WINSIM_CONTROL void winsim_set_file_operation_outcome(int32_t result, int aborted);
+// GDI. An icon made from pixels, as an icon handle (0 when the arguments make none): `bgra` holds
+// width*height pixels, four bytes each (B, G, R, A), rows from the top, or is NULL for a
+// monochrome icon; `mask` holds one byte per pixel (non-zero: 1), width*height for a colour icon
+// and width*2*height (AND mask above XOR mask) for a monochrome one, or is NULL for none.
+WINSIM_CONTROL uint32_t winsim_make_icon(int32_t width, int32_t height, const uint8_t* bgra, const uint8_t* mask);
+// The live GDI objects: {'icons': [...], 'bitmaps': [...], 'dcs': [...]}.
+WINSIM_CONTROL size_t winsim_gdi_objects(char* buf, size_t cap);

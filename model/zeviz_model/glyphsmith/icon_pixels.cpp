@@ -1,0 +1,145 @@
+// An icon handle to an RGBA picture at the icon's own size: its colour bitmap read as 32-bit
+// pixels, with the alpha of the bitmap itself or, where that carries none, of the icon's mask.
+#include "glyphsmith.h"
+
+namespace glyphsmith {
+
+using zeviz::truth;
+
+namespace {
+
+// Image.frombytes("RGBA", (w, h), bytes(buf), "raw", "BGRA", 0, 1)
+py::object picture_from(py::handle buf, py::handle w, py::handle h) {
+  py::object data = owned(PyBytes_FromObject(buf.ptr()));
+  return M.global(N.Image).attr(N.frombytes)(N.RGBA, py::make_tuple(w, h), data, N.raw, N.BGRA, N.zero, N.one);
+}
+
+// Each release in a guard of its own, so that one failing does not keep the others from running.
+template <class Call>
+void release_quietly(Call&& call) {
+  zeviz::guarded(
+      [&] {
+        call();
+        return 0;
+      },
+      0);
+}
+
+bool at_most_zero(py::handle value) {
+  return truth(owned(PyObject_RichCompare(value.ptr(), N.zero.ptr(), Py_LE)));
+}
+
+}  // namespace
+
+// def _hicon_to_image(self, hicon):
+//     ii = self.ICONINFO()
+//     if not self.user32.GetIconInfo(hicon, ctypes.byref(ii)):
+//         return None
+//     hbm_color = ii.hbmColor
+//     hbm_mask = ii.hbmMask
+//     hdc = self.user32.GetDC(0)
+//     memdc = self.gdi32.CreateCompatibleDC(hdc)
+//     try:
+//         bm = self.BITMAP()
+//         self.gdi32.GetObjectW(hbm_color, ctypes.sizeof(bm), ctypes.byref(bm))
+//         w, h = int(bm.bmWidth), int(bm.bmHeight)
+//         if w <= 0 or h <= 0:
+//             return None
+//         color = self._read_dib(memdc, hbm_color, w, h)
+//         if color is None:
+//             return None
+//         img = Image.frombytes("RGBA", (w, h), bytes(color), "raw", "BGRA", 0, 1)
+//         _, amax = img.getchannel("A").getextrema()
+//         if amax == 0:
+//             mask = self._read_dib(memdc, hbm_mask, w, h) if hbm_mask else None
+//             if mask is None:
+//                 img.putalpha(255)
+//             else:
+//                 m = Image.frombytes("RGBA", (w, h), bytes(mask), "raw", "BGRA", 0, 1)
+//                 m = m.convert("L").point(lambda v: 0 if v > 127 else 255)
+//                 img.putalpha(m)
+//         return img
+//     finally:
+//         for obj in (hbm_color, hbm_mask):
+//             if obj:
+//                 try: self.gdi32.DeleteObject(obj)
+//                 except Exception: pass
+//         try: self.gdi32.DeleteDC(memdc)
+//         except Exception: pass
+//         try: self.user32.ReleaseDC(0, hdc)
+//         except Exception: pass
+py::object hicon_to_image(py::handle self, py::handle hicon) {
+  py::object ctypes = M.global(N.ctypes);
+  py::object ii = self.attr(N.ICONINFO)();
+  if (!truth(self.attr(N.user32).attr(N.GetIconInfo)(hicon, ctypes.attr(N.byref)(ii)))) return py::none();
+  py::object hbm_color = ii.attr(N.hbmColor);
+  py::object hbm_mask = ii.attr(N.hbmMask);
+  py::object hdc = self.attr(N.user32).attr(N.GetDC)(N.zero);
+  py::object memdc = self.attr(N.gdi32).attr(N.CreateCompatibleDC)(hdc);
+  return zeviz::with_cleanup(
+      [&]() -> py::object {
+        py::object byref = M.global(N.ctypes).attr(N.byref);
+        py::object bm = self.attr(N.BITMAP)();
+        self.attr(N.gdi32).attr(N.GetObjectW)(hbm_color, M.global(N.ctypes).attr(N.sizeof_)(bm), byref(bm));
+        py::object w = zeviz::integer(bm.attr(N.bmWidth));
+        py::object h = zeviz::integer(bm.attr(N.bmHeight));
+        if (at_most_zero(w) || at_most_zero(h)) return py::none();
+        py::object color = self.attr(N._read_dib)(memdc, hbm_color, w, h);
+        if (color.is_none()) return py::none();
+        py::object img = picture_from(color, w, h);
+        py::object amax = img.attr(N.getchannel)(N.A).attr(N.getextrema)()[N.one.object()];
+        if (amax.equal(N.zero)) {
+          py::object mask = truth(hbm_mask) ? py::object(self.attr(N._read_dib)(memdc, hbm_mask, w, h))
+                                            : py::object(py::none());
+          if (mask.is_none()) {
+            img.attr(N.putalpha)(N.n255);
+          } else {
+            py::object m = picture_from(mask, w, h).attr(N.convert)(N.L).attr(N.point)(M.make_inner(kHiconToImageLambda1));
+            img.attr(N.putalpha)(m);
+          }
+        }
+        return img;
+      },
+      [&] {
+        for (py::handle obj : {py::handle(hbm_color), py::handle(hbm_mask)}) {
+          if (truth(obj)) release_quietly([&] { self.attr(N.gdi32).attr(N.DeleteObject)(obj); });
+        }
+        release_quietly([&] { self.attr(N.gdi32).attr(N.DeleteDC)(memdc); });
+        release_quietly([&] { self.attr(N.user32).attr(N.ReleaseDC)(N.zero, hdc); });
+      });
+}
+
+// lambda v: 0 if v > 127 else 255
+py::object hicon_to_image_lambda1(py::handle v) {
+  const bool light = truth(owned(PyObject_RichCompare(v.ptr(), N.n127.ptr(), Py_GT)));
+  return (light ? N.zero : N.n255).object();
+}
+
+// def _read_dib(self, memdc, hbm, w, h):
+//     bmi = self.BITMAPINFO()
+//     bmi.bmiHeader.biSize = ctypes.sizeof(self.BITMAPINFOHEADER)
+//     bmi.bmiHeader.biWidth = w
+//     bmi.bmiHeader.biHeight = -h
+//     bmi.bmiHeader.biPlanes = 1
+//     bmi.bmiHeader.biBitCount = 32
+//     bmi.bmiHeader.biCompression = 0
+//     buf = (ctypes.c_ubyte * (w * h * 4))()
+//     got = self.gdi32.GetDIBits(memdc, hbm, 0, h, buf, ctypes.byref(bmi), self.DIB_RGB_COLORS)
+//     return buf if got else None
+py::object read_dib(py::handle self, py::handle memdc, py::handle hbm, py::handle w, py::handle h) {
+  py::object ctypes = M.global(N.ctypes);
+  py::object bmi = self.attr(N.BITMAPINFO)();
+  bmi.attr(N.bmiHeader).attr(N.biSize) = ctypes.attr(N.sizeof_)(self.attr(N.BITMAPINFOHEADER));
+  bmi.attr(N.bmiHeader).attr(N.biWidth) = w;
+  bmi.attr(N.bmiHeader).attr(N.biHeight) = owned(PyNumber_Negative(h.ptr()));
+  bmi.attr(N.bmiHeader).attr(N.biPlanes) = N.one;
+  bmi.attr(N.bmiHeader).attr(N.biBitCount) = N.n32;
+  bmi.attr(N.bmiHeader).attr(N.biCompression) = N.zero;
+  py::object count = owned(PyNumber_Multiply(owned(PyNumber_Multiply(w.ptr(), h.ptr())).ptr(), N.four.ptr()));
+  py::object buf = owned(PyNumber_Multiply(ctypes.attr(N.c_ubyte).ptr(), count.ptr()))();
+  py::object got = self.attr(N.gdi32).attr(N.GetDIBits)(memdc, hbm, N.zero, h, buf, ctypes.attr(N.byref)(bmi),
+                                                          self.attr(N.DIB_RGB_COLORS));
+  return truth(got) ? buf : py::object(py::none());
+}
+
+}  // namespace glyphsmith

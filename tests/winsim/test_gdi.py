@@ -32,12 +32,21 @@ def lib(name, protos):
     return library
 
 
-USER32 = lib("user32", {"GetIconInfo": (wintypes.BOOL, [VP, ctypes.POINTER(ICONINFO)]),
-                        "DestroyIcon": (wintypes.BOOL, [VP]), "GetDC": (VP, [VP]),
-                        "ReleaseDC": (ctypes.c_int, [VP, VP])})
-GDI32 = lib("gdi32", {"CreateCompatibleDC": (VP, [VP]), "DeleteDC": (wintypes.BOOL, [VP]),
-                      "DeleteObject": (wintypes.BOOL, [VP]), "GetObjectW": (ctypes.c_int, [VP, ctypes.c_int, VP]),
-                      "GetDIBits": (ctypes.c_int, [VP, VP, wintypes.UINT, wintypes.UINT, VP, VP, wintypes.UINT])})
+USER32_PROTOS = {"GetIconInfo": (wintypes.BOOL, [VP, ctypes.POINTER(ICONINFO)]),
+                 "DestroyIcon": (wintypes.BOOL, [VP]), "GetDC": (VP, [VP]), "ReleaseDC": (ctypes.c_int, [VP, VP])}
+GDI32_PROTOS = {"CreateCompatibleDC": (VP, [VP]), "DeleteDC": (wintypes.BOOL, [VP]),
+                "DeleteObject": (wintypes.BOOL, [VP]), "GetObjectW": (ctypes.c_int, [VP, ctypes.c_int, VP]),
+                "GetDIBits": (ctypes.c_int, [VP, VP, wintypes.UINT, wintypes.UINT, VP, VP, wintypes.UINT])}
+USER32 = GDI32 = None
+
+
+@pytest.fixture(autouse=True)
+def libraries():
+    """Libraries bound afresh for each test, so that no other test's declarations reach them."""
+    global USER32, GDI32
+    USER32, GDI32 = lib("user32", USER32_PROTOS), lib("gdi32", GDI32_PROTOS)
+
+
 PIXELS = bytes(range(2 * 3 * 4))  # 2 wide, 3 high
 MASK = bytes([1, 0, 0, 1, 1, 1])
 

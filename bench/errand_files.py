@@ -2,7 +2,8 @@
 
 A copy of 50 paths to the clipboard and their paste back, through Errand and through a plain
 Python class making the same system calls; and a delete of 20 files to the recycle bin, through
-Errand and as the bare renames into a folder that winsim's file operation amounts to. Every
+Errand and as the bare renames into a folder that winsim's file operation amounts to; and an
+elevated run of a program that ends at once, against subprocess.run of the same program. Every
 figure is a ratio against a reference timed in the same run; the script exits 0 either way.
 """
 import ctypes
@@ -139,7 +140,19 @@ def recycle():
           f"ratio {a / b:.2f} (informative: the bin makes a folder per item)")
 
 
+def elevated():
+    import subprocess
+    native = Errand()
+    if native.run_elevated("/bin/sh", '-c "exit 3"', 10) != 3:
+        raise SystemExit("run_elevated gave another exit code")
+    ours, theirs = best(lambda: native.run_elevated("/bin/sh", "-c true", 10),
+                        lambda: subprocess.run(["/bin/sh", "-c", "true"]).returncode, rounds=50)
+    print(f"run_elevated of a program that ends at once: Errand {ours * 1e6:.0f} us, subprocess.run "
+          f"{theirs * 1e6:.0f} us, ratio {ours / theirs:.2f} (informative: winsim's wait polls every millisecond)")
+
+
 if __name__ == "__main__":
     winsim.desktop().reset()
     clipboard()
     recycle()
+    elevated()

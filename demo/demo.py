@@ -55,6 +55,7 @@ def main():
     census_tour.show()
     print()
     errand_tour.show()
+    errand_tour.show_system()
     return 0
 
 

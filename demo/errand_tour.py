@@ -40,3 +40,23 @@ def show():
         desktop.hold_clipboard()
         print(f"  with another program holding the clipboard, paste_files() gives {e.paste_files()}")
         desktop.hold_clipboard(False)
+
+
+def show_system():
+    desktop = winsim.desktop()
+    desktop.reset()
+    e = errand.Errand()
+    print(f"  current_user_sid(): {e.current_user_sid()} (winsim derives it from the host's user)")
+    desktop.set_drive_type("C:\\", 3)
+    desktop.set_drive_type("E:\\", 2)
+    fixed, removable = e.is_local_fixed("C:\\Users"), e.is_local_fixed("E:\\photos")
+    print(f"  is_local_fixed: C: fixed, E: removable in the drive table; on this Linux host neither root "
+          f"exists, so {fixed}, {removable}; a relative path {e.is_local_fixed('notes.txt')}")
+    code = e.run_elevated("/bin/sh", '-c "exit 42"', 5)
+    print(f"  run_elevated('/bin/sh', '-c \"exit 42\"', 5): exit code {code}")
+    still = e.run_elevated("/bin/sh", '-c "sleep 1"', 0.2)
+    print(f"  run_elevated('/bin/sh', '-c \"sleep 1\"', 0.2): {still} (259: still running after the wait)")
+    desktop.refuse_elevation()
+    print(f"  with the user declining elevation: {e.run_elevated('/bin/sh', '-c true')}")
+    print(f"  show_properties('/tmp'): {e.show_properties('/tmp')}; process handles left open: "
+          f"{desktop.kernel_handles()}")

@@ -7,10 +7,10 @@ import struct
 from hypothesis import given
 from hypothesis import strategies as st
 
-from bad_input import SETTINGS, BadPath, path_lists, truth_values
+from bad_input import SETTINGS, BadPath, path_like, path_lists, path_texts, timeouts, truth_values
 from clipboard_blocks import CF_HDROP
 
-PATH_ERRORS = (TypeError, ValueError, BadPath)
+PATH_ERRORS = (TypeError, ValueError, OverflowError, BadPath)  # a huge integer is taken as a file descriptor
 
 
 def settled(desktop):
@@ -60,4 +60,63 @@ def test_delete_to_recycle(e, desktop, paths, silent):
     except PATH_ERRORS:
         pass  # refused as the path functions refuse it, before the system is called
     assert desktop.recycle_bin()["items"] == []
+    settled(desktop)
+
+
+@SETTINGS
+@given(path=path_like)
+def test_is_local_fixed(e, desktop, path):
+    desktop.reset()
+    desktop.set_drive_type("C:\\", 3)
+    try:
+        assert e.is_local_fixed(path) in (True, False)
+    except PATH_ERRORS:
+        pass
+    settled(desktop)
+
+
+@SETTINGS
+@given(step=st.sampled_from([None, ("OpenProcessToken", 1), ("GetTokenInformation", 1), ("GetTokenInformation", 2),
+                             ("ConvertSidToStringSidW", 1)]))
+def test_current_user_sid(e, desktop, step):
+    desktop.reset()
+    if step:
+        desktop.fail_call(*step)
+    assert e.current_user_sid() in ("", desktop.user_sid())
+    assert desktop.kernel_handles() == [] and desktop.global_blocks() == []
+    settled(desktop)
+
+
+texts_or_not = st.one_of(path_texts, st.none(), st.integers(), st.binary(max_size=8), st.floats())
+
+
+@SETTINGS
+@given(exe=texts_or_not, params=texts_or_not)
+def test_run_elevated_programs_and_parameters(e, desktop, exe, params):
+    desktop.reset()
+    desktop.refuse_elevation()  # whatever the texts name, nothing is started
+    try:
+        assert e.run_elevated(exe, params) is None
+    except TypeError:
+        assert not (exe is None or isinstance(exe, str)) or not (params is None or isinstance(params, str))
+    assert desktop.kernel_handles() == []
+    settled(desktop)
+
+
+@SETTINGS
+@given(timeout=timeouts)
+def test_run_elevated_time_outs(e, desktop, timeout):
+    desktop.reset()
+    assert e.run_elevated("/bin/sh", "-c true", timeout) in (0, 259, None)
+    waits = [args[1] for name, args in desktop.calls() if name == "WaitForSingleObject"]
+    assert all(0 <= ms <= 0xFFFFFFFE for ms in waits)
+    assert desktop.kernel_handles() == []
+    settled(desktop)
+
+
+@SETTINGS
+@given(path=path_like)
+def test_show_properties(e, desktop, path):
+    desktop.reset()
+    assert e.show_properties(path) in (True, False)
     settled(desktop)

@@ -29,6 +29,10 @@ METHODS = [
     ("copy_files", ("self", "paths", "cut"), (False,)),
     ("paste_files", ("self",), None),
     ("delete_to_recycle", ("self", "paths", "silent"), (False,)),
+    ("is_local_fixed", ("self", "path"), None),
+    ("current_user_sid", ("self",), None),
+    ("run_elevated", ("self", "exe", "params", "timeout"), (120,)),
+    ("show_properties", ("self", "path"), None),
 ]
 SIZE_T = ctypes.c_size_t
 # library, function, result (`...`: left undeclared), arguments
@@ -111,6 +115,11 @@ def test_a_system_without_a_declared_function_refuses_the_instance(errand, deskt
     (lambda e: e.copy_files([], 1, 2), "copy_files() takes at most 3 positional arguments (4 given)"),
     (lambda e: e.copy_files([], paths=[]), "copy_files() got multiple values for keyword argument 'paths'"),
     (lambda e: e.paste_files(now=1), "paste_files() got an unexpected keyword argument 'now'"),
+    (lambda e: e.is_local_fixed(), "is_local_fixed() takes exactly 2 positional arguments (1 given)"),
+    (lambda e: e.current_user_sid(1), "current_user_sid() takes exactly 1 positional argument (2 given)"),
+    (lambda e: e.run_elevated("a"), "run_elevated() takes at least 3 positional arguments (2 given)"),
+    (lambda e: e.run_elevated("a", "b", 1, 2), "run_elevated() takes at most 4 positional arguments (5 given)"),
+    (lambda e: e.show_properties("a", path="b"), "show_properties() got multiple values for keyword argument 'path'"),
 ])
 def test_argument_errors(e, call, message):
     with pytest.raises(TypeError) as info:

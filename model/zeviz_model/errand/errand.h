@@ -98,10 +98,54 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(hNameMappings);
   ZEVIZ_NAME(lpszProgressTitle);
 
+  // the execute-information record
+  ZEVIZ_NAME(SHELLEXECUTEINFOW);
+  ZEVIZ_NAME(cbSize);
+  ZEVIZ_NAME(fMask);
+  ZEVIZ_NAME(lpVerb);
+  ZEVIZ_NAME(lpFile);
+  ZEVIZ_NAME(lpParameters);
+  ZEVIZ_NAME(lpDirectory);
+  ZEVIZ_NAME(nShow);
+  ZEVIZ_NAME(hInstApp);
+  ZEVIZ_NAME(lpIDList);
+  ZEVIZ_NAME(lpClass);
+  ZEVIZ_NAME(hkeyClass);
+  ZEVIZ_NAME(dwHotKey);
+  ZEVIZ_NAME(hIconOrMonitor);
+  ZEVIZ_NAME(hProcess);
+  ZEVIZ_NAME(SEE_MASK_NOCLOSEPROCESS);
+  ZEVIZ_NAME(SEE_MASK_NOASYNC);
+  ZEVIZ_NAME(SHOP_FILEPATH);
+  ZEVIZ_NAME(ShellExecuteExW);
+  ZEVIZ_NAME(WaitForSingleObject);
+  ZEVIZ_NAME(GetExitCodeProcess);
+  ZEVIZ_NAME(CloseHandle);
+  ZEVIZ_NAME(GetCurrentProcess);
+  ZEVIZ_NAME(LocalFree);
+  ZEVIZ_NAME(GetDriveTypeW);
+  ZEVIZ_NAME(advapi32);
+  ZEVIZ_NAME(OpenProcessToken);
+  ZEVIZ_NAME(GetTokenInformation);
+  ZEVIZ_NAME(ConvertSidToStringSidW);
+  ZEVIZ_NAME(create_string_buffer);
+  ZEVIZ_NAME(from_buffer);
+  ZEVIZ_NAME(value);
+  ZEVIZ_NAME(splitdrive);
+  ZEVIZ_NAME(POINTER);
+  ZEVIZ_TEXT(sizeof_, "sizeof");
+  ZEVIZ_NAME(ULONG);
+  ZEVIZ_NAME(HINSTANCE);
+  ZEVIZ_NAME(HKEY);
+
   ZEVIZ_TEXT(utf_16_le, "utf-16-le");
   ZEVIZ_TEXT(dropfiles_layout, "<Iiiii");
   ZEVIZ_TEXT(effect_layout, "<I");
   ZEVIZ_TEXT(Preferred_DropEffect, "Preferred DropEffect");
+  ZEVIZ_TEXT(runas, "runas");
+  ZEVIZ_TEXT(empty, "");
+  ZEVIZ_TEXT(colon, ":");
+  ZEVIZ_TEXT(backslash, "\\");
 
   ZEVIZ_INT(zero, 0);
   ZEVIZ_INT(one, 1);
@@ -109,6 +153,12 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(dropfiles_size, 20);
   ZEVIZ_INT(clip_attempts, 5);
   ZEVIZ_FLOAT(clip_pause, 0.02);
+  ZEVIZ_INT(drive_fixed, 3);        // DRIVE_FIXED
+  ZEVIZ_INT(token_query, 8);        // TOKEN_QUERY
+  ZEVIZ_INT(token_user, 1);         // TokenUser
+  ZEVIZ_INT(default_token_size, 256);
+  ZEVIZ_INT(thousand, 1000);
+  ZEVIZ_INT(longest_wait, 0xFFFFFFFE);
 
   ZEVIZ_BUILTIN(staticmethod);
   ZEVIZ_BUILTIN(range);
@@ -135,5 +185,13 @@ py::object paste_files(py::handle self);
 
 // the recycle bin
 py::object delete_to_recycle(py::handle self, py::handle paths, py::handle silent);
+
+// drives and the user
+py::object is_local_fixed(py::handle self, py::handle path);
+py::object current_user_sid(py::handle self);
+
+// elevated runs and the properties sheet
+py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::handle timeout);
+py::object show_properties(py::handle self, py::handle path);
 
 }  // namespace errand

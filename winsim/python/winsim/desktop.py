@@ -62,6 +62,10 @@ _PROTOS = {
     "winsim_set_file_operation_outcome": (None, [_i32, _int]),
     "winsim_make_icon": (_u32, [_i32, _i32, ctypes.c_char_p, ctypes.c_char_p]),
     "winsim_gdi_objects": (ctypes.c_size_t, _TEXT),
+    "winsim_set_drive_type": (None, [_wstr, _u32]),
+    "winsim_refuse_elevation": (None, [_int]),
+    "winsim_kernel_handles": (ctypes.c_size_t, _TEXT),
+    "winsim_user_sid": (ctypes.c_size_t, _TEXT),
 }
 
 
@@ -332,6 +336,25 @@ class Desktop:
         """The next SHFileOperationW answers `result` with the aborted flag `aborted`, and moves
         nothing (a user who cancelled, a failure of the system)."""
         self._core.winsim_set_file_operation_outcome(result, int(bool(aborted)))
+
+    # Drives, the user, processes.
+
+    def set_drive_type(self, root, drive_type):
+        """GetDriveTypeW(root) answers `drive_type` from now until reset() (root as "C:\\",
+        compared without regard to case); every root not set answers 1, DRIVE_NO_ROOT_DIR."""
+        self._core.winsim_set_drive_type(root, drive_type)
+
+    def refuse_elevation(self, refuse=True):
+        """The user declines elevation: ShellExecuteExW with "runas" fails with 1223."""
+        self._core.winsim_refuse_elevation(int(bool(refuse)))
+
+    def kernel_handles(self):
+        """[(handle, 'token' or 'process', process id or 0), ...]: handles not yet closed."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_kernel_handles))
+
+    def user_sid(self):
+        """The text form of the identifier of the user the process runs as."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_user_sid))
 
 
     # GDI objects and injected failures.

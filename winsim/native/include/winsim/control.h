@@ -107,3 +107,12 @@ WINSIM_CONTROL void winsim_set_file_operation_outcome(int32_t result, int aborte
 WINSIM_CONTROL uint32_t winsim_make_icon(int32_t width, int32_t height, const uint8_t* bgra, const uint8_t* mask);
 // The live GDI objects: {'icons': [...], 'bitmaps': [...], 'dcs': [...]}.
 WINSIM_CONTROL size_t winsim_gdi_objects(char* buf, size_t cap);
+
+// Kernel objects and the user: the type GetDriveTypeW answers for a root ("C:\\", compared
+// without regard to case); whether the user declines elevation; the live handles as
+// [(handle, 'token' or 'process', process id or 0), ...].
+WINSIM_CONTROL void winsim_set_drive_type(const wchar_t* root, uint32_t type);
+WINSIM_CONTROL void winsim_refuse_elevation(int refuse);
+WINSIM_CONTROL size_t winsim_kernel_handles(char* buf, size_t cap);
+// The text form of the identifier of the user the process runs as ('S-1-5-21-...').
+WINSIM_CONTROL size_t winsim_user_sid(char* buf, size_t cap);

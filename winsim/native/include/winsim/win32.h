@@ -109,8 +109,27 @@ struct SHFILEOPSTRUCTW {
   LPCWSTR lpszProgressTitle;
 };
 
+struct SHELLEXECUTEINFOW {
+  DWORD cbSize;
+  DWORD fMask;  // ULONG, 32 bits on Windows
+  HWND hwnd;
+  LPCWSTR lpVerb;
+  LPCWSTR lpFile;
+  LPCWSTR lpParameters;
+  LPCWSTR lpDirectory;
+  int nShow;
+  HINSTANCE hInstApp;
+  void* lpIDList;
+  LPCWSTR lpClass;
+  void* hkeyClass;
+  DWORD dwHotKey;
+  HANDLE hIconOrMonitor;
+  HANDLE hProcess;
+};
+
 static_assert(sizeof(DROPFILES) == 20, "x64 layout");
 static_assert(sizeof(SHFILEOPSTRUCTW) == 56, "x64 layout");
+static_assert(sizeof(SHELLEXECUTEINFOW) == 112 && offsetof(SHELLEXECUTEINFOW, hProcess) == 104, "x64 layout");
 static_assert(sizeof(GUID) == 16, "x64 layout");
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);

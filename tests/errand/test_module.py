@@ -29,6 +29,7 @@ METHODS = [
     ("copy_files", ("self", "paths", "cut"), (False,)),
     ("paste_files", ("self",), None),
     ("delete_to_recycle", ("self", "paths", "silent"), (False,)),
+    ("_guid", ("text",), None),
     ("is_local_fixed", ("self", "path"), None),
     ("current_user_sid", ("self",), None),
     ("run_elevated", ("self", "exe", "params", "timeout"), (120,)),
@@ -71,8 +72,9 @@ def test_namespace_and_class_hold_exactly_what_the_load_made(errand):
     assert members == ["__module__"] + [n for n, _ in CONSTANTS] + [m[0] for m in METHODS]
     assert [(n, getattr(cls, n)) for n, _ in CONSTANTS] == CONSTANTS
     assert (cls.__qualname__, cls.__doc__, cls.__bases__, cls.__module__) == ("Errand", None, (object,), ERRAND)
+    assert isinstance(vars(cls)["_guid"], staticmethod)
     for name, params, defaults in METHODS:
-        method = vars(cls)[name]
+        method = getattr(cls, name)
         assert (method.__qualname__, method.__module__, method.__doc__) == (f"Errand.{name}", ERRAND, None)
         code = method.__code__
         assert (code.co_filename, code.co_argcount, code.co_varnames[:len(params)]) == (

@@ -98,6 +98,10 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(hNameMappings);
   ZEVIZ_NAME(lpszProgressTitle);
 
+  // identifier records
+  ZEVIZ_NAME(uuid);
+  ZEVIZ_NAME(GUID);
+
   // the execute-information record
   ZEVIZ_NAME(SHELLEXECUTEINFOW);
   ZEVIZ_NAME(cbSize);
@@ -185,6 +189,9 @@ py::object paste_files(py::handle self);
 
 // the recycle bin
 py::object delete_to_recycle(py::handle self, py::handle paths, py::handle silent);
+
+// shortcuts
+py::object guid(py::handle text);
 
 // drives and the user
 py::object is_local_fixed(py::handle self, py::handle path);

@@ -52,6 +52,7 @@ zeviz::Module M({
                              {nullptr}),
         method<&delete_to_recycle>("Errand.delete_to_recycle", {"self", "paths", "silent"},
                                    {"SHFILEOPSTRUCTW", "buf", "op", "r"}, {&N.defaults_false}),
+        zeviz::static_method<&guid>("Errand._guid", {"text"}, {"uuid", "GUID", "g"}),
         method<&is_local_fixed>("Errand.is_local_fixed", {"self", "path"}, {"drive", "root"}, {nullptr}),
         method<&current_user_sid>("Errand.current_user_sid", {"self"},
                                   {"adv", "token", "need", "buf", "psid", "out", "sid"}, {nullptr}),

@@ -6,6 +6,7 @@ import types
 
 import pytest
 
+import winsim
 from desktop_shell import Shell
 from support import assert_no_residue
 from model.zeviz_model import paddock
@@ -23,6 +24,14 @@ def _swallow(error_type, call):
     return run
 
 
+# Every window on Windows has a procedure (its class's), which subclassing replaces and release
+# puts back; the fence windows here get one that answers as the default procedure.
+_USER32 = ctypes.WinDLL("user32")
+_USER32.DefWindowProcW.restype = ctypes.c_ssize_t
+_USER32.DefWindowProcW.argtypes = [ctypes.c_void_p, ctypes.c_uint32, ctypes.c_size_t, ctypes.c_ssize_t]
+_CLASS_PROC = winsim.WNDPROC(lambda h, m, wp, lp: _USER32.DefWindowProcW(h, m, wp, lp))
+
+
 class MSLLHOOKSTRUCT(ctypes.Structure):
     _fields_ = [("x", ctypes.c_int32), ("y", ctypes.c_int32), ("mouseData", ctypes.c_uint32),
                 ("flags", ctypes.c_uint32), ("time", ctypes.c_uint32), ("dwExtraInfo", ctypes.c_size_t)]
@@ -34,9 +43,9 @@ def scene(desktop, monkeypatch):
     callables that do nothing; the hook thread is never started."""
     shell = Shell(desktop)
     window = desktop.create_window("FenceClass", "Fence A", parent=shell.progman, rect=(0, 0, 200, 200),
-                                   visible=True)
+                                   visible=True, proc=_CLASS_PROC)
     other = desktop.create_window("FenceClass", "Fence B", parent=shell.progman, rect=(300, 0, 500, 200),
-                                  visible=True)
+                                  visible=True, proc=_CLASS_PROC)
     f = FenceNative()
     f.enable_drop(window, "A")
     f.set_drop_callback(lambda fid, paths: None)

@@ -218,7 +218,13 @@ def test_drop_files_posts_wm_dropfiles_with_an_hdrop(u, shell32, desktop):
 @pytest.mark.parametrize("index, cch, result, text", [
     (0, 4, 3, "C:\\"),        # truncated to cch-1 chars and a NUL
     (0, 1, 0, ""),
+    (0, 0, 17, ""),           # a buffer of 0 gets the length, as NULL does
     (2, 260, 0, ""),          # out of range
+    # Lengths are UTF-16 units: the character beyond the BMP counts two, and when only one
+    # unit fits, its high surrogate is copied alone.
+    (1, 260, 11, PATHS[1]),
+    (1, 6, 5, "D:\\\U0001F600"),
+    (1, 5, 4, "D:\\\ud83d"),
 ])
 def test_drag_query_file_truncates(shell32, desktop, index, cch, result, text):
     h = desktop.create_window("W", "")

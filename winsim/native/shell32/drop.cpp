@@ -63,13 +63,15 @@ bool names_of_handle(HDROP drop, std::vector<std::wstring>& names) {
 WINSIM_EXPORT void DragAcceptFiles(HWND h, BOOL accept) noexcept {
   guarded<void>([&] {
     log_and_queue("DragAcceptFiles", h, accept);
-    Lock lock(state_mutex());
-    winsim::Window* w = winsim::find_window(winsim::from_hwnd(h));
-    if (!w) return winsim::set_last_error(win::ERROR_INVALID_WINDOW_HANDLE);
-    if (accept)
-      w->exstyle |= win::WS_EX_ACCEPTFILES;
-    else
-      w->exstyle &= ~win::WS_EX_ACCEPTFILES;
+    DWORD exstyle;
+    {
+      Lock lock(state_mutex());
+      winsim::Window* w = winsim::find_window(winsim::from_hwnd(h));
+      if (!w) return winsim::set_last_error(win::ERROR_INVALID_WINDOW_HANDLE);
+      exstyle = accept ? w->exstyle | win::WS_EX_ACCEPTFILES : w->exstyle & ~win::WS_EX_ACCEPTFILES;
+    }
+    // A style change like any other (SetWindowLongW(GWL_EXSTYLE)), with its messages.
+    winsim::change_style(winsim::from_hwnd(h), win::GWL_EXSTYLE, exstyle);
   });
 }
 
@@ -86,13 +88,29 @@ WINSIM_EXPORT UINT DragQueryFileW(HDROP drop, UINT i, LPWSTR buf, UINT cch) noex
     }
     if (i == 0xFFFFFFFFu) return static_cast<UINT>(names.size());
     if (i >= names.size()) return UINT{0};
+    // Lengths count UTF-16 units, as on Windows, though the text is the host's wchar_t: a
+    // character beyond the BMP counts two, and when only one unit of it fits, that unit (its
+    // high surrogate) is what is copied.
     const std::wstring& name = names[i];
-    if (!buf) return static_cast<UINT>(name.size());
-    if (cch == 0) return UINT{0};
-    size_t n = name.size() < cch - 1 ? name.size() : cch - 1;
-    name.copy(buf, n);
-    buf[n] = L'\0';
-    return static_cast<UINT>(n);
+    size_t units = 0;
+    for (wchar_t c : name) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
+    if (!buf || cch == 0) return static_cast<UINT>(units);
+    size_t room = cch - 1, used = 0, out = 0;
+    for (wchar_t c : name) {
+      auto code = static_cast<uint32_t>(c);
+      size_t need = code > 0xFFFF ? 2 : 1;
+      if (used + need > room) {
+        if (need == 2 && used < room) {
+          buf[out++] = static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10));
+          ++used;
+        }
+        break;
+      }
+      buf[out++] = c;
+      used += need;
+    }
+    buf[out] = L'\0';
+    return static_cast<UINT>(used);
   });
 }
 

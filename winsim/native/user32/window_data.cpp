@@ -124,21 +124,7 @@ LONG_PTR set_long(HWND h, int idx, LONG_PTR value) {
       default: w->userdata = value; return previous;
     }
   }
-  winsim::send_message(handle, win::WM_STYLECHANGING, static_cast<WPARAM>(static_cast<intptr_t>(idx)),
-                       reinterpret_cast<LPARAM>(&change));
-  {
-    Lock lock(state_mutex());
-    Window* w = find_window(handle);
-    if (!w) return 0;
-    if (idx == win::GWL_STYLE)
-      w->style = change.styleNew;
-    else
-      w->exstyle = change.styleNew;
-    if (idx == win::GWL_EXSTYLE) winsim::order_bands(w->parent);
-  }
-  winsim::send_message(handle, win::WM_STYLECHANGED, static_cast<WPARAM>(static_cast<intptr_t>(idx)),
-                       reinterpret_cast<LPARAM>(&change));
-  return static_cast<LONG_PTR>(change.styleOld);
+  return static_cast<LONG_PTR>(winsim::change_style(handle, idx, change.styleNew));
 }
 
 }  // namespace

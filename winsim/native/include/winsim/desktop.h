@@ -137,6 +137,10 @@ WINSIM_CORE_API std::condition_variable& hook_done();
 // Calls the window's procedure on the calling thread (the default procedure when it has
 // none). Expects the lock released; returns 0 for a window that no longer exists.
 WINSIM_CORE_API LRESULT send_message(Handle h, UINT msg, WPARAM wp, LPARAM lp);
+// SetWindowLongPtrW's style path for GWL_STYLE or GWL_EXSTYLE: WM_STYLECHANGING (whose handler
+// may edit the new style), the change, WM_STYLECHANGED; returns the previous style (0 when the
+// window is gone). Expects the lock released.
+WINSIM_CORE_API DWORD change_style(Handle h, int index, DWORD value);
 // What DefWindowProcW does; installed by user32 when it loads.
 using DefaultProc = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 WINSIM_CORE_API void set_default_proc(DefaultProc proc);

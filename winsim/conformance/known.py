@@ -35,6 +35,10 @@ KNOWN = {
     ("GetAncestor", "invalid window"): _HANDLE_CHECK,
     ("IsWindowVisible", "invalid window"): _HANDLE_CHECK,
     ("IsIconic", "invalid window"): _HANDLE_CHECK,
+    ("SHGetKnownFolderPath", "an unknown identifier"): (
+        WINE_DEPARTS, "an identifier the system does not know gives E_INVALIDARG; Wine answers "
+        "HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), which the documentation keeps for a folder that does not "
+        "exist"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

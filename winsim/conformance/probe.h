@@ -14,6 +14,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <string.h>
+#include <wchar.h>
 
 static void report(const char *function, const char *scenario, const char *fmt, ...) {
   char text[4096];

@@ -17,7 +17,7 @@ HOOKPROC = ctypes.WINFUNCTYPE(LRESULT, INT, WPARAM, LPARAM)
 TIMERPROC = ctypes.WINFUNCTYPE(None, HWND, UINT, ctypes.c_size_t, DWORD)
 
 WS_CHILD, WS_POPUP, WS_VISIBLE, WS_DISABLED = 0x40000000, 0x80000000, 0x10000000, 0x08000000
-WS_MINIMIZE = 0x20000000
+WS_MINIMIZE, WS_CLIPSIBLINGS = 0x20000000, 0x04000000
 WS_EX_TOPMOST, WS_EX_ACCEPTFILES = 0x8, 0x10
 TRACE_SHOW, TRACE_POS, TRACE_SIZEMOVE, TRACE_STYLE, TRACE_HIT = 1, 2, 4, 8, 16
 TRACE_ALL = 0xFF
@@ -113,6 +113,11 @@ lines = []
 
 def report(function, scenario, text):
     lines.append(f"{function}\t{scenario}\t{text}")
+
+
+def hexa(value):
+    """A number as C's %#x prints it (0 without the prefix)."""
+    return f"{value:#x}" if value else "0"
 
 
 def last_error():
@@ -219,6 +224,8 @@ def make(name, parent=None, style=0, exstyle=0, x=0, y=0, w=0, h=0):
     """A window as CreateWindowExW makes one of probe.h's class: a WS_CHILD style makes it a child
     of `parent`; otherwise `parent` is its owner."""
     child = bool(style & WS_CHILD) or parent == HWND_MESSAGE
+    if not style & WS_CHILD:
+        style |= WS_CLIPSIBLINGS  # which CreateWindowExW adds to every window without WS_CHILD
     hwnd = desktop.create_window("ProbeWindow", name, parent=parent if child else None,
                                  owner=None if child else parent, rect=(x, y, x + w, y + h),
                                  style=style, exstyle=exstyle, proc=PROBE_PROC)

@@ -96,6 +96,17 @@ def test_the_zorder_is_kept_unless_the_module_moves_the_window(desktop, fence, f
     assert desktop.z_order(shell.progman)[0] == fence_window
 
 
+def test_a_position_change_without_its_record_passes_on_unchanged(isolated):
+    code, lines, errors = isolated("""
+        seen = []
+        w = d.create_window("FenceClass", "", rect=(0, 0, 200, 200), visible=True,
+                            proc=lambda h, msg, wp, lp: seen.append((msg, wp, lp)) or 55)
+        assert f.enable_drop(w, "f")
+        print(f.user32.CallWindowProcW(d.window(w).proc, w, 0x46, 9, 0), seen)
+    """)
+    assert (code, lines) == (0, ["55 [(70, 9, 0)]"]), errors
+
+
 def test_a_drop_reaches_the_callable_after_the_handle_is_released(desktop, fence, fence_window):
     calls = []
     fence.set_drop_callback(lambda fid, paths: calls.append((fid, paths, desktop.drops())))

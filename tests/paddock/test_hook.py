@@ -135,6 +135,20 @@ def test_a_press_without_fences_reports_none(desktop, fence, hooked):
     assert clicks == [None]
 
 
+@pytest.mark.parametrize("message", [WM_MOUSEWHEEL, WM_LBUTTONDOWN, WM_RBUTTONDOWN])
+def test_an_event_without_its_record_only_passes_on(isolated, message):
+    code, lines, errors = isolated("""
+        fence_window = d.create_window("FenceClass", "A", rect=(0, 0, 200, 200), visible=True)
+        assert f.enable_drop(fence_window, "A")
+        called = []
+        f.set_wheel_callback(lambda *args: called.append(args))
+        f.set_click_callback(lambda *args: called.append(args))
+        d.clear_calls()
+        print(f._ll_mouse(0, %d, 0), called, d.calls())
+    """ % message)
+    assert (code, lines) == (0, ["0 [] [('CallNextHookEx', (0, 0, %d, 0))]" % message]), errors
+
+
 def test_a_negative_code_only_passes_the_event_on(desktop, fence, fences):
     fence.set_click_callback(lambda fid: pytest.fail("called"))
     desktop.clear_calls()

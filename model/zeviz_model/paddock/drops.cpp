@@ -47,7 +47,7 @@ py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
 //                     return 0
 //                 if msg == self.WM_SYSCOMMAND and (int(wparam) & 0xFFF0) == self.SC_MINIMIZE:
 //                     return 0
-//                 if msg == self.WM_WINDOWPOSCHANGING and h not in self._allow_zorder:
+//                 if msg == self.WM_WINDOWPOSCHANGING and h not in self._allow_zorder and lparam:
 //                     wp = self.WINDOWPOS.from_address(lparam)
 //                     wp.flags |= self.SWP_NOZORDER
 //             except Exception:
@@ -68,7 +68,9 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
       py::object command = py::int_(py::reinterpret_borrow<py::object>(wparam)) & N.command_mask.object();
       if (command.equal(self.attr(N.SC_MINIMIZE))) return N.zero.object();
     }
-    if (msg.equal(self.attr(N.WM_WINDOWPOSCHANGING)) && !self.attr(N._allow_zorder).contains(h)) {
+    // A message without its record (lparam 0) is passed on as it came.
+    if (msg.equal(self.attr(N.WM_WINDOWPOSCHANGING)) && !self.attr(N._allow_zorder).contains(h) &&
+        truth(lparam)) {
       py::object wp = self.attr(N.WINDOWPOS).attr(N.from_address)(lparam);
       wp.attr(N.flags) = wp.attr(N.flags) | self.attr(N.SWP_NOZORDER);
     }

@@ -125,7 +125,8 @@ py::object fence_at(py::handle self, py::handle pt) {
 
 // def _ll_mouse(self, nCode, wParam, lParam):
 //     try:
-//         if nCode == 0 and wParam == self.WM_MOUSEWHEEL and self._hwnd_fence:
+//         if not lParam: pass
+//         elif nCode == 0 and wParam == self.WM_MOUSEWHEEL and self._hwnd_fence:
 //             ms = self.MSLLHOOKSTRUCT.from_address(lParam)
 //             fid = self._fence_at(ms.pt)
 //             if fid is not None:
@@ -143,6 +144,8 @@ py::object ll_mouse(py::handle self, py::handle nCode, py::handle wParam, py::ha
   py::object code = py::reinterpret_borrow<py::object>(nCode);
   py::object message = py::reinterpret_borrow<py::object>(wParam);
   py::object swallowed = guarded([&]() -> py::object {
+    // An event without its record (lParam 0) is passed on as it came.
+    if (!truth(lParam)) return py::none();
     if (code.equal(N.zero.object()) && message.equal(self.attr(N.WM_MOUSEWHEEL)) &&
         truth(self.attr(N._hwnd_fence))) {
       py::object ms = self.attr(N.MSLLHOOKSTRUCT).attr(N.from_address)(lParam);

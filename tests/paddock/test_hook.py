@@ -166,6 +166,31 @@ def test_the_timer_reinstalls_the_hook(desktop, fence, hooked):
     assert ("UnhookWindowsHookEx", (first,)) in desktop.calls()
 
 
+def test_every_press_is_seen_once_while_the_hook_is_renewed(desktop, fence, fences, hooked):
+    clicks = []
+    fence.set_click_callback(clicks.append)
+    stop = threading.Event()
+
+    def renew():
+        while not stop.is_set():
+            desktop.fire_timers(hooked)
+            time.sleep(0.0005)
+
+    renewer = threading.Thread(target=renew)
+    renewer.start()
+    try:
+        presses = 3000
+        for _ in range(presses):
+            desktop.inject_mouse(WM_LBUTTONDOWN, 10, 10)
+    finally:
+        stop.set()
+        renewer.join()
+    renewals = sum(1 for name, _ in desktop.calls() if name == "SetWindowsHookExW") - 1
+    assert renewals > 50  # the hook was renewed all along
+    assert len(clicks) == presses and set(clicks) == {"A"}
+    wait_for(lambda: len(desktop.hooks()) == 1)
+
+
 def test_the_setters_store_any_value(fence):
     for setter, attribute in ((fence.set_drop_callback, "_drop_cb"), (fence.set_wheel_callback, "_wheel_cb"),
                               (fence.set_click_callback, "_click_cb")):

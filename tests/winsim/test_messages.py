@@ -1,6 +1,7 @@
 # user32's queues, timers and low-level mouse hooks, WindowFromPoint, and shell32's file drops.
 import ctypes
 import threading
+import time
 from ctypes import wintypes
 
 import pytest
@@ -134,6 +135,35 @@ def test_hook_of_a_thread_that_does_not_pump_times_out_and_is_removed(u, desktop
         assert u.UnhookWindowsHookEx(worker.hooks[0]) == 0
         assert ctypes.get_last_error() == 1404
     assert called == []
+
+
+def test_an_event_whose_hook_goes_while_it_waits_reaches_the_hook_put_in_meanwhile(u, desktop):
+    seen, answers = [], []
+    installed, renew = threading.Event(), threading.Event()
+    old_proc = HOOKPROC(lambda code, wp, lp: seen.append("old") or 1)
+    new_proc = HOOKPROC(lambda code, wp, lp: seen.append("new") or 1)
+
+    def hook_thread():
+        old = u.SetWindowsHookExW(WH_MOUSE_LL, old_proc, None, 0)
+        installed.set()
+        renew.wait(5)  # not pumping: the event waits for this thread
+        u.SetWindowsHookExW(WH_MOUSE_LL, new_proc, None, 0)
+        u.UnhookWindowsHookEx(old)
+        msg = wintypes.MSG()
+        while u.GetMessageW(ctypes.byref(msg), None, 0, 0) > 0:
+            pass
+
+    worker = threading.Thread(target=hook_thread, daemon=True)
+    worker.start()
+    assert installed.wait(5)
+    injector = threading.Thread(target=lambda: answers.append(desktop.inject_mouse(WM_LBUTTONDOWN, 0, 0)))
+    injector.start()
+    time.sleep(0.1)  # the event is on its way to the old hook
+    renew.set()
+    injector.join(5)
+    assert answers == [True] and seen == ["new"]
+    u.PostThreadMessageW(worker.native_id, WM_QUIT, 0, 0)
+    worker.join(5)
 
 
 def test_unhook(u, desktop):

@@ -51,21 +51,22 @@ py::object install_wheel_scroll(py::handle self) {
 }
 
 // def _hook(self):
-//     try:
-//         if self._wheel_hook: self.user32.UnhookWindowsHookEx(self._wheel_hook)
-//     except Exception:
-//         pass
+//     old = self._wheel_hook
 //     self._wheel_hook = self.user32.SetWindowsHookExW(self.WH_MOUSE_LL, self._wheel_proc, None, 0)
 //     self.hook_installed_at = time.time()
+//     try:
+//         if old: self.user32.UnhookWindowsHookEx(old)
+//     except Exception:
+//         pass
+// The new hook goes in before the old one comes out, so that no event finds the chain without one.
 py::object hook(py::handle self) {
-  guarded([&] {
-    if (truth(self.attr(N._wheel_hook))) {
-      self.attr(N.user32).attr(N.UnhookWindowsHookEx)(self.attr(N._wheel_hook));
-    }
-  }, [] {});
+  py::object old = self.attr(N._wheel_hook);
   self.attr(N._wheel_hook) = self.attr(N.user32).attr(N.SetWindowsHookExW)(
       self.attr(N.WH_MOUSE_LL), self.attr(N._wheel_proc), py::none(), N.zero);
   self.attr(N.hook_installed_at) = M.global(N.time).attr(N.time)();
+  guarded([&] {
+    if (truth(old)) self.attr(N.user32).attr(N.UnhookWindowsHookEx)(old);
+  }, [] {});
   return py::none();
 }
 

@@ -40,10 +40,8 @@ void run_hook_call_here(const std::shared_ptr<HookCall>& call) {
     result = proc(call->code, call->wparam, reinterpret_cast<LPARAM>(&call->data));
     t_current = saved;
   } else {
-    // The hook went away before its turn: the event goes on down the chain.
-    auto next = std::make_shared<HookCall>(*call);
-    ++next->chain_index;
-    result = run_hook_chain(next);
+    // The hook went away before its turn: the event goes on as run_hook_chain passes it on.
+    result = run_hook_chain(std::make_shared<HookCall>(*call));
   }
   Lock lock(state_mutex());
   call->result = result;
@@ -51,14 +49,32 @@ void run_hook_call_here(const std::shared_ptr<HookCall>& call) {
   hook_done().notify_all();
 }
 
+namespace {
+
+// For an event whose next hook of the snapshot has been removed: the rest of its chain becomes the
+// hooks installed now that it has not met yet, newest first, so that a hook put in while the event
+// was on its way still sees it. Unconfirmed: Windows does not document the case. Lock held.
+void follow_live_chain(HookCall& call, const Desktop& d) {
+  std::vector<Handle> chain(call.chain.begin(),
+                            call.chain.begin() + static_cast<std::ptrdiff_t>(call.chain_index));
+  for (Handle h : d.hook_chain)
+    if (std::find(chain.begin(), chain.end(), h) == chain.end()) chain.push_back(h);
+  call.chain = std::move(chain);
+}
+
+}  // namespace
+
 LRESULT run_hook_chain(std::shared_ptr<HookCall> call) {
   DWORD me = current_thread_id();
   for (; call->chain_index < call->chain.size(); ++call->chain_index) {
     Lock lock(state_mutex());
     Desktop& d = desktop();
+    if (!d.hooks.count(call->chain[call->chain_index])) {
+      follow_live_chain(*call, d);
+      if (call->chain_index >= call->chain.size()) break;
+    }
     Handle h = call->chain[call->chain_index];
     auto hook = d.hooks.find(h);
-    if (hook == d.hooks.end()) continue;
     if (hook->second.thread_id == me) {
       // The hook's own thread raised the event: it runs at once.
       lock.unlock();

@@ -102,6 +102,7 @@ def test_a_position_change_without_its_record_passes_on_unchanged(isolated):
         w = d.create_window("FenceClass", "", rect=(0, 0, 200, 200), visible=True,
                             proc=lambda h, msg, wp, lp: seen.append((msg, wp, lp)) or 55)
         assert f.enable_drop(w, "f")
+        seen.clear()
         print(f.user32.CallWindowProcW(d.window(w).proc, w, 0x46, 9, 0), seen)
     """)
     assert (code, lines) == (0, ["55 [(70, 9, 0)]"]), errors

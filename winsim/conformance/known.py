@@ -16,6 +16,9 @@ _HANDLE_CHECK = (WINSIM_DIFFERS, "undocumented last error: winsim sets 1400 as W
 _ICONIC = (WINSIM_DIFFERS, "the iconic size follows the system metrics: winsim uses Windows' default 160x28, "
            "Wine's metrics give 160x24")
 
+_ATTACH = (WINE_DEPARTS, "Microsoft's documentation names no code; the reference (observed on Windows) gives "
+           "87 (ERROR_INVALID_PARAMETER), Wine answers 5")
+
 KNOWN = {
     ("ShowWindow", "invalid window"): _HANDLE_CHECK,
     ("SetWindowPos", "invalid window"): _HANDLE_CHECK,
@@ -39,6 +42,11 @@ KNOWN = {
         WINE_DEPARTS, "an identifier the system does not know gives E_INVALIDARG; Wine answers "
         "HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND), which the documentation keeps for a folder that does not "
         "exist"),
+    ("SetWindowsHookExW", "WH_MOUSE_LL for one thread"): (
+        WINE_DEPARTS, "WH_MOUSE_LL is documented as global only; the system's code for a thread-specific "
+        "request is ERROR_GLOBAL_ONLY_HOOK (1429), where Wine answers 87"),
+    ("AttachThreadInput", "detach again"): _ATTACH,
+    ("AttachThreadInput", "a thread to itself"): _ATTACH,
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

@@ -1,11 +1,15 @@
 # Puts the built modules and winsim on the path and gives ctypes its Windows names before any
 # test (or module under test) imports ctypes.wintypes.
+import os
 import sys
 from pathlib import Path
 
 _ROOT = Path(__file__).resolve().parents[1]
-sys.path[:0] = [str(_ROOT / "build" / "python"), str(_ROOT / "winsim" / "python"),
-                str(_ROOT / "tests")]
+sys.path[:0] = [str(_ROOT / "tests")]
+from support import BUILD  # noqa: E402  (the build under test: ZEVIZ_BUILD, else build/)
+
+sys.path[:0] = [str(BUILD / "python"), str(_ROOT / "winsim" / "python")]
+os.environ.setdefault("WINSIM_LIBDIR", str(BUILD / "winsim"))
 
 import winsim  # noqa: E402
 

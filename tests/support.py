@@ -1,5 +1,12 @@
-"""Helpers the tests share: reading the traceback entries the modules add."""
+"""Helpers the tests share: the build under test, reading the traceback entries the modules add,
+and repeating calls to find what they leave behind."""
+import os
 import traceback
+from pathlib import Path
+
+# The build directory whose modules and winsim the tests run: build/ unless ZEVIZ_BUILD names
+# another (the debug-interpreter and sanitizer builds of `make test`).
+BUILD = Path(os.environ.get("ZEVIZ_BUILD") or Path(__file__).resolve().parents[1] / "build").resolve()
 
 
 def native_entries(error):

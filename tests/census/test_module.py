@@ -16,7 +16,7 @@ import pytest
 from support import native_entries
 
 CENSUS = "model.zeviz_model.census"
-BUILD = Path(__file__).resolve().parents[2] / "build"
+from support import BUILD
 METHODS = ["__init__", "_known_folder", "user_desktop", "public_desktop", "desktop_dirs", "is_public", "find"]
 
 

@@ -2,12 +2,10 @@
 # new process can show.
 import subprocess
 import sys
-from pathlib import Path
 
 import pytest
 
-ROOT = Path(__file__).resolve().parents[2]
-BUILD = ROOT / "build"
+from support import BUILD
 sys.path.insert(0, str(BUILD / "tests"))
 
 

@@ -1,10 +1,10 @@
-# Repeating calls many thousands of times keeps the number of live objects and of allocated
-# memory blocks flat: a reference that the function type, the argument matching, the traceback
-# entries or a guard fails to release shows up as growth proportional to the repetitions.
-import gc
-import sys
-
+# Repeating calls many thousands of times keeps the number of live objects, of allocated memory
+# blocks and (on a debug interpreter) of references flat: a reference that the function type, the
+# argument matching, the traceback entries or a guard fails to release, or releases twice, shows
+# up as a change proportional to the repetitions.
 import pytest
+
+from support import assert_no_residue
 
 from model.zeviz_model.paddock import FenceNative
 
@@ -33,30 +33,9 @@ def workloads(probe):
     }
 
 
-def _footprint():
-    gc.collect()
-    return len(gc.get_objects()), sys.getallocatedblocks()
-
-
 @pytest.mark.parametrize("name", ["successful calls", "argument errors", "count errors",
                                   "guarded errors", "errors leaving a method", "clean-up errors",
                                   "inner functions", "classes made in methods", "constructions"])
 def test_repeated_calls_leave_no_residue(probe, name):
     work = workloads(probe)[name]
-    repetitions = 3000 if name == "constructions" else 20000
-    for _ in range(repetitions // 4):
-        work()
-    # A leak grows every batch by about the number of calls; a cache filling up or a collection
-    # that runs at another moment grows one batch now and then. So the test fails only when each
-    # of three batches grew.
-    growths = []
-    for _ in range(3):
-        objects_before, blocks_before = _footprint()
-        for _ in range(repetitions):
-            work()
-        objects_after, blocks_after = _footprint()
-        growths.append((objects_after - objects_before, blocks_after - blocks_before))
-        # One leaked object per call would add `repetitions`; allow only noise.
-        if max(growths[-1]) < repetitions // 20:
-            return
-    pytest.fail(f"each batch of {repetitions} calls left (objects, memory blocks) behind: {growths}")
+    assert_no_residue(work, 3000 if name == "constructions" else 20000)

@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-BUILD = Path(__file__).resolve().parents[2] / "build"
+from support import BUILD
 
 PADDOCK = "model.zeviz_model.paddock"
 

@@ -13,8 +13,23 @@ DEB_PACKAGES += wine wine64
 # modules' version warning.
 PY312       := $(firstword $(wildcard /root/.pyenv/versions/3.12*/bin/python3.12))
 RUN         := PYTHONPATH=$(CURDIR)/$(BUILD)/python:$(CURDIR)/winsim/python
+# The leak tests run again on Debian's debug interpreter, where sys.gettotalrefcount() shows a
+# reference counted wrongly; its build has the modules and the probe only (winsim is the main
+# build's).
+DBG_PYTHON  := /usr/bin/python3.11d
+DEB_PACKAGES += python3.11-dbg
+DBG_RUN     := ZEVIZ_BUILD=$(CURDIR)/$(BUILD)/dbg WINSIM_LIBDIR=$(CURDIR)/$(BUILD)/winsim
+# The whole suite runs again over modules and winsim built with AddressSanitizer and
+# UndefinedBehaviorSanitizer. The interpreter is not instrumented, so libasan is preloaded, with
+# libstdc++ (libasan alone aborts on the first C++ exception thrown); leak reports would be the
+# interpreter's own allocations, kept to its exit.
+SANITIZE    := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+SANITIZED_RUN = ZEVIZ_BUILD=$(CURDIR)/$(BUILD)/sanitized ASAN_OPTIONS=detect_leaks=0 \
+  UBSAN_OPTIONS=print_stacktrace=1 \
+  LD_PRELOAD="$(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)"
 
 .PHONY: demo test setup build build-py312 bench conformance conformance-table
+.PHONY: build-dbg build-sanitized test-suite test-leaks-dbg test-sanitized test-conformance
 
 # The Windows cross-build needs its compilers installed first.
 windows: setup
@@ -22,9 +37,22 @@ windows: setup
 demo: build
 	$(RUN) $(PYTHON) demo/demo.py
 
-test: build build-py312 windows-check
+# The builds one after the other (each uses JOBS), then the runs side by side, each one's output
+# shown whole when it ends.
+test: build build-py312 build-dbg build-sanitized windows-check
+	$(MAKE) --no-print-directory -j$(JOBS) -O test-suite test-leaks-dbg test-sanitized test-conformance
+
+test-suite:
 	$(PYTHON) -m pytest tests -q
+
+test-conformance:
 	$(RUN) $(PYTHON) winsim/conformance/run.py
+
+test-leaks-dbg:
+	$(DBG_RUN) $(DBG_PYTHON) -m pytest -q -p no:cacheprovider tests/*/test_leaks.py
+
+test-sanitized:
+	$(SANITIZED_RUN) $(PYTHON) -m pytest -q -p no:cacheprovider tests
 
 # The probes on Wine and on winsim, compared; -table also rewrites winsim/CONFORMANCE.md.
 conformance: build
@@ -49,6 +77,14 @@ setup:
 build: setup
 	cmake -S . -B $(BUILD) -DPython3_EXECUTABLE=$(PYTHON)
 	cmake --build $(BUILD) -j$(JOBS)
+
+build-dbg: setup
+	cmake -S . -B $(BUILD)/dbg -DPython3_EXECUTABLE=$(DBG_PYTHON)
+	cmake --build $(BUILD)/dbg -j$(JOBS) --target zeviz_modules zeviz_probe
+
+build-sanitized: setup
+	cmake -S . -B $(BUILD)/sanitized -DPython3_EXECUTABLE=$(PYTHON) "-DCMAKE_CXX_FLAGS=$(SANITIZE)"
+	cmake --build $(BUILD)/sanitized -j$(JOBS)
 
 build-py312: setup
 ifneq ($(PY312),)

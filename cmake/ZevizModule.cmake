@@ -19,4 +19,9 @@ function(zeviz_add_module name)
   set_target_properties(${name} PROPERTIES
     PREFIX ""
     LIBRARY_OUTPUT_DIRECTORY ${ZEVIZ_PACKAGE_DIR})
+  # zeviz_modules: every module and nothing else, for a build that needs only them
+  if(NOT TARGET zeviz_modules)
+    add_custom_target(zeviz_modules)
+  endif()
+  add_dependencies(zeviz_modules ${name})
 endfunction()

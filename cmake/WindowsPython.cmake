@@ -101,8 +101,10 @@ function(zeviz_windows_python_module target)
   # --exclude-all-symbols: only what is marked dllexport (PyInit_<name>) is exported.
   # --disable-auto-import: a Python data symbol reached without __imp_ fails the link instead
   # of being patched at load time.
+  # A Release build ships without symbols and debug sections (-s): they are most of the file.
   target_link_options(${target} PRIVATE
-    -Wl,--exclude-all-symbols -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc)
+    -Wl,--exclude-all-symbols -Wl,--disable-auto-import -Wl,--disable-runtime-pseudo-reloc
+    $<$<OR:$<CONFIG:Release>,$<CONFIG:MinSizeRel>>:-s>)
   set_target_properties(${target} PROPERTIES
     PREFIX ""
     SUFFIX ${ZEVIZ_WINDOWS_PYTHON_SUFFIX})

@@ -7,10 +7,13 @@ function(zeviz_add_module name)
     Python3_add_library(${name} MODULE WITH_SOABI ${ARGN})
     # Hidden visibility still exports the standard library's template instances (std::string's
     # operator+, shared_ptr's type information); the version script leaves PyInit_<name> alone.
-    set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
-    file(WRITE ${map} "{\n  global: PyInit_${name};\n  local: *;\n};\n")
-    target_link_options(${name} PRIVATE -Wl,--version-script=${map})
-    set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+    # A native Windows build exports what is marked dllexport, PyInit_<name> alone.
+    if(NOT WIN32)
+      set(map ${CMAKE_CURRENT_BINARY_DIR}/${name}.map)
+      file(WRITE ${map} "{\n  global: PyInit_${name};\n  local: *;\n};\n")
+      target_link_options(${name} PRIVATE -Wl,--version-script=${map})
+      set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${map})
+    endif()
   endif()
   target_link_libraries(${name} PRIVATE zeviz_frame)
   if(ZEVIZ_WINDOWS_PYTHON)

@@ -27,6 +27,9 @@ static_assert(sizeof(PyObject) == 16 && sizeof(PyVarObject) == 24, "object heade
 static_assert(_Py_PARSE_INTPTR[0] == 'L' && _Py_PARSE_INTPTR[1] == '\0', "intptr parse code");
 static_assert(_Py_PARSE_UINTPTR[0] == 'K' && _Py_PARSE_UINTPTR[1] == '\0', "uintptr parse code");
 static_assert(PY_LITTLE_ENDIAN == 1, "byte order");
+// The official DLL's pid_t is an int: its pid conversions take and give an int.
+static_assert(SIZEOF_PID_T == sizeof(int) && _Py_PARSE_PID[0] == 'i' && _Py_PARSE_PID[1] == '\0',
+              "pid conversions");
 // Timeouts of the Windows thread layer are bounded by WaitForSingleObject's milliseconds.
 static_assert(PY_TIMEOUT_MAX == 0xFFFFFFFELL * 1000, "thread timeout");
 static_assert(sizeof(Py_tss_t) == 8, "Py_tss_t holds a DWORD key");

@@ -58,9 +58,10 @@
 #define SIZEOF_OFF_T 4
 #define ALIGNOF_SIZE_T 8
 #define ALIGNOF_LONG 4
-/* pid_t does not exist under MSVC; this only picks which PyLong conversion the pid macros
-   call, and mingw-w64's 64-bit pid_t needs the long long one. */
-#define SIZEOF_PID_T 8
+/* As in the official pyconfig.h: the interpreter's pid_t is an int there (MSVC has none of its
+   own), which is what its pid conversions (PyLong_FromPid, _Py_PARSE_PID) were built for.
+   mingw-w64's own pid_t is wider, so no module passes one to those conversions. */
+#define SIZEOF_PID_T SIZEOF_INT
 
 #define PYLONG_BITS_IN_DIGIT 30
 #define DOUBLE_IS_LITTLE_ENDIAN_IEEE754 1

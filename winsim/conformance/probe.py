@@ -91,6 +91,25 @@ SHELL32 = {
 }
 OLE32 = {
     "CoTaskMemFree": (None, [ctypes.c_void_p]),
+    "CoInitializeEx": (ctypes.HRESULT, [ctypes.c_void_p, DWORD]),
+}
+USER32.update({
+    "OpenClipboard": (BOOL, [HWND]),
+    "CloseClipboard": (BOOL, []),
+    "EmptyClipboard": (BOOL, []),
+    "SetClipboardData": (ctypes.c_void_p, [UINT, ctypes.c_void_p]),
+    "GetClipboardData": (ctypes.c_void_p, [UINT]),
+    "RegisterClipboardFormatW": (UINT, [LPWSTR]),
+})
+KERNEL32 = {
+    "GlobalAlloc": (ctypes.c_void_p, [UINT, ctypes.c_size_t]),
+    "GlobalLock": (ctypes.c_void_p, [ctypes.c_void_p]),
+    "GlobalUnlock": (BOOL, [ctypes.c_void_p]),
+    "GlobalSize": (ctypes.c_size_t, [ctypes.c_void_p]),
+    "GlobalFree": (ctypes.c_void_p, [ctypes.c_void_p]),
+    "LocalFree": (ctypes.c_void_p, [ctypes.c_void_p]),
+    "GetCurrentProcess": (ctypes.c_void_p, []),
+    "CloseHandle": (BOOL, [ctypes.c_void_p]),
 }
 
 
@@ -106,6 +125,7 @@ user32 = declared("user32", USER32)
 gdi32 = declared("gdi32", GDI32)
 shell32 = declared("shell32", SHELL32)
 ole32 = declared("ole32", OLE32)
+kernel32 = declared("kernel32", KERNEL32)
 desktop = winsim.desktop()
 
 lines = []

@@ -1,0 +1,86 @@
+/* The global heap, handles, COM start-up and the clipboard: GlobalAlloc/Lock/Unlock/Size/Free,
+   LocalFree, GetCurrentProcess, CloseHandle, CoInitializeEx, OpenClipboard, EmptyClipboard,
+   SetClipboardData, GetClipboardData, CloseClipboard, RegisterClipboardFormatW. */
+#include "probe.h"
+
+static HGLOBAL text_block(const wchar_t *text) {
+  HGLOBAL mem = GlobalAlloc(GMEM_MOVEABLE, (wcslen(text) + 1) * sizeof(wchar_t));
+  wcscpy(GlobalLock(mem), text);
+  GlobalUnlock(mem);
+  return mem;
+}
+
+int main(void) {
+  fresh();
+  HGLOBAL mem = GlobalAlloc(GHND, 10);
+  report("GlobalAlloc", "GHND, 10 bytes", "%s, size at least 10 %d", mem ? "handle" : "null", GlobalSize(mem) >= 10);
+  unsigned char *p = GlobalLock(mem);
+  int sum = 0;
+  for (int i = 0; p && i < 10; ++i) sum += p[i];
+  report("GlobalLock", "a moveable block", "%s, zeroed %d, pointer is the handle %d", p ? "pointer" : "null", sum == 0,
+         (void *)p == (void *)mem);
+  GlobalLock(mem);
+  SetLastError(1234);
+  BOOL r = GlobalUnlock(mem);
+  report("GlobalUnlock", "locked twice", "%d, error %lu", r, GetLastError());
+  SetLastError(1234);
+  r = GlobalUnlock(mem);
+  report("GlobalUnlock", "the last lock", "%d, error %lu", r, GetLastError());
+  SetLastError(0);
+  r = GlobalUnlock(mem);
+  report("GlobalUnlock", "not locked", "%d, error %lu", r, GetLastError());
+  report("GlobalFree", "a block", "%s", GlobalFree(mem) ? "handle" : "null");
+  HGLOBAL empty = GlobalAlloc(GMEM_MOVEABLE, 0);
+  SetLastError(0);
+  void *q = GlobalLock(empty);
+  report("GlobalLock", "a moveable block of 0 bytes", "%s, error %lu", q ? "pointer" : "null", GetLastError());
+  GlobalFree(empty);
+  report("LocalFree", "NULL", "%s", LocalFree(NULL) ? "handle" : "null");
+  HANDLE self = GetCurrentProcess();
+  report("GetCurrentProcess", "the pseudo-handle", "%s", self == (HANDLE)(LONG_PTR)-1 ? "-1" : "other");
+  SetLastError(0);
+  report("CloseHandle", "the current process", "%d, error %lu", CloseHandle(self), GetLastError());
+  SetLastError(0);
+  r = CloseHandle((HANDLE)(ULONG_PTR)0x7ff4);
+  report("CloseHandle", "a handle never opened", "%d, error %lu", r, GetLastError());
+
+  HRESULT hr = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+  HRESULT again = CoInitializeEx(NULL, COINIT_APARTMENTTHREADED);
+  HRESULT other = CoInitializeEx(NULL, COINIT_MULTITHREADED);
+  report("CoInitializeEx", "apartment, again, then multithreaded", "%#lx %#lx %#lx", (unsigned long)hr,
+         (unsigned long)again, (unsigned long)other);
+  CoUninitialize();
+  CoUninitialize();
+
+  SetLastError(0);
+  r = CloseClipboard();
+  report("CloseClipboard", "not open", "%d, error %lu", r, GetLastError());
+  SetLastError(0);
+  r = EmptyClipboard();
+  report("EmptyClipboard", "not open", "%d, error %lu", r, GetLastError());
+  HWND owner = make("owner", NULL, WS_POPUP, 0, 0, 0, 10, 10);
+  r = OpenClipboard(owner);
+  report("OpenClipboard", "with an owner window", "%d", r);
+  report("EmptyClipboard", "open", "%d", EmptyClipboard());
+  HGLOBAL text = text_block(L"hi \xD83D\xDE00");
+  HANDLE set = SetClipboardData(CF_UNICODETEXT, text);
+  report("SetClipboardData", "CF_UNICODETEXT", "%s", set == text ? "the handle" : set ? "other" : "null");
+  report("CloseClipboard", "open", "%d", CloseClipboard());
+  SetLastError(0);
+  HANDLE got = GetClipboardData(CF_UNICODETEXT);
+  report("GetClipboardData", "not open", "%s, error %lu", got ? "handle" : "null", GetLastError());
+  OpenClipboard(NULL);
+  got = GetClipboardData(CF_UNICODETEXT);
+  const wchar_t *read = got ? GlobalLock(got) : NULL;
+  report("GetClipboardData", "CF_UNICODETEXT", "%s, %u units, same text %d", got ? "handle" : "null",
+         read ? (unsigned)wcslen(read) : 0, read && !wcscmp(read, L"hi \xD83D\xDE00"));
+  if (read) GlobalUnlock(got);
+  report("GetClipboardData", "a format not there", "%s", GetClipboardData(CF_HDROP) ? "handle" : "null");
+  CloseClipboard();
+
+  UINT id = RegisterClipboardFormatW(L"Probe Format");
+  UINT same = RegisterClipboardFormatW(L"PROBE format");
+  report("RegisterClipboardFormatW", "a name, then in other case", "%s, %s", id >= 0xC000 ? "0xC000-0xFFFF" : "outside",
+         same == id ? "same" : "other");
+  return 0;
+}

@@ -47,6 +47,9 @@ KNOWN = {
         "request is ERROR_GLOBAL_ONLY_HOOK (1429), where Wine answers 87"),
     ("AttachThreadInput", "detach again"): _ATTACH,
     ("AttachThreadInput", "a thread to itself"): _ATTACH,
+    ("GetDriveTypeW", "a folder, not a root"): (
+        WINE_DEPARTS, "the documentation asks for a root directory and answers DRIVE_NO_ROOT_DIR (1) for a "
+        "path that is not one; Wine answers the type of the drive the folder is on"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

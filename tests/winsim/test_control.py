@@ -11,7 +11,7 @@ import pytest
 import winsim
 
 NATIVE = Path(winsim.__file__).resolve().parents[2] / "native"
-LIBRARIES = ["user32", "shell32", "gdi32", "ole32", "kernel32"]
+LIBRARIES = ["user32", "shell32", "gdi32", "ole32", "kernel32", "shcore"]
 RETURNS_VOID = {"DragAcceptFiles", "DragFinish", "CoTaskMemFree"}
 # An HRESULT cannot say "failed" with 0, which is S_OK: these answer E_NOTIMPL instead.
 RETURNS_HRESULT = {"SHGetImageList"}

@@ -49,6 +49,7 @@ struct MethodSpec {
   Invoker invoke;
   vectorcallfunc positional_entry;  // the method's own call entry, or nullptr (see below)
   const char* message_name;         // the name argument errors give: `name`, or a lambda's own
+  bool star_args = false;  // `*args` after the parameters: the body's last parameter, a tuple
 };
 
 struct MethodOptions {
@@ -213,6 +214,36 @@ MethodSpec static_method(const char* qualname, NoParameters,
                          std::initializer_list<const char*> locals, MethodOptions options = {},
                          int line = __builtin_LINE()) {
   MethodSpec spec = detail::make_spec<F, 0>(qualname, nullptr, locals, options, line);
+  spec.is_static = true;
+  return spec;
+}
+
+// A method that takes further positional arguments, `def _release(self, *ptrs)`: `star` names the
+// star parameter, and the body receives the tuple of the extra arguments after the named
+// parameters (so it has one parameter more than `params` names). Such a method always takes the
+// matching path.
+//     star_method<&release>("Yardstick._release", {"self"}, "ptrs", {"p"})
+template <auto F, std::size_t N>
+MethodSpec star_method(const char* qualname, const char* const (&params)[N], const char* star,
+                       std::initializer_list<const char*> locals, MethodOptions options = {},
+                       int line = __builtin_LINE()) {
+  static_assert(detail::body_traits<decltype(F)>::arity == N + 1 && !detail::body_traits<decltype(F)>::with_scope,
+                "a method with a star parameter has a body of one parameter more than its names, the tuple");
+  vectorcallfunc none = nullptr;
+  MethodSpec spec{detail::last_component(qualname), qualname, qualname, static_cast<int>(N),
+                  detail::join_names(params, N, locals), options.defaults, false, line,
+                  &detail::invoke<F>, none, detail::last_component(qualname)};
+  spec.varnames.insert(spec.varnames.begin() + N, star);
+  spec.star_args = true;
+  return spec;
+}
+
+// The same as a static method: `@staticmethod def _vcall(ptr, index, argtypes, *args)`.
+template <auto F, std::size_t N>
+MethodSpec static_star_method(const char* qualname, const char* const (&params)[N], const char* star,
+                              std::initializer_list<const char*> locals, MethodOptions options = {},
+                              int line = __builtin_LINE()) {
+  MethodSpec spec = star_method<F, N>(qualname, params, star, locals, options, line);
   spec.is_static = true;
   return spec;
 }

@@ -29,8 +29,15 @@ struct FrameNames : ConstantTable {
   ZEVIZ_NAME(POINTER);
   ZEVIZ_NAME(_pointer_type_cache);
 
-  // the drop list
+  // the drop list, interface pointers
   ZEVIZ_NAME(value);
+
+  // interface-table calls and releases
+  ZEVIZ_NAME(c_void_p);
+  ZEVIZ_NAME(c_int);
+  ZEVIZ_NAME(c_uint);
+  ZEVIZ_NAME(from_address);
+  ZEVIZ_NAME(WINFUNCTYPE);
 
   ZEVIZ_INT(eight, 8);
   ZEVIZ_INT(sixteen, 16);

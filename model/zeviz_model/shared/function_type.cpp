@@ -42,7 +42,7 @@ FunctionObject* as_function(PyObject* object) { return reinterpret_cast<Function
 enum class Count { too_few, too_many };
 
 bool count_error(const MethodRuntime& rt, Count kind, Py_ssize_t given) {
-  const bool exactly = rt.nrequired == rt.nparams;
+  const bool exactly = rt.nrequired == rt.nparams && !rt.star_args;
   const char* wording = exactly ? "exactly" : (kind == Count::too_few ? "at least" : "at most");
   const Py_ssize_t number = (exactly || kind == Count::too_many) ? rt.nparams : rt.nrequired;
   PyErr_Format(PyExc_TypeError, "%.200s() takes %.8s %zd positional argument%.1s (%zd given)",
@@ -62,11 +62,21 @@ Py_ssize_t find_parameter(const MethodRuntime& rt, PyObject* key, Py_ssize_t fro
   return -1;
 }
 
+// With star arguments, params[n] receives a new reference to the tuple of the extra ones, which
+// the caller releases (also when binding fails).
 bool bind_arguments(const MethodRuntime& rt, PyObject* const* args, Py_ssize_t nargs,
                     PyObject* kwnames, PyObject** params) {
   const Py_ssize_t n = rt.nparams;
-  if (nargs > n) return count_error(rt, Count::too_many, nargs);
-  for (Py_ssize_t i = 0; i < n; ++i) params[i] = i < nargs ? args[i] : nullptr;
+  if (rt.star_args) {
+    const Py_ssize_t extra = nargs > n ? nargs - n : 0;
+    params[n] = PyTuple_New(extra);
+    if (!params[n]) return false;
+    for (Py_ssize_t i = 0; i < extra; ++i) PyTuple_SET_ITEM(params[n], i, Py_NewRef(args[n + i]));
+  } else if (nargs > n) {
+    return count_error(rt, Count::too_many, nargs);
+  }
+  const Py_ssize_t named = nargs < n ? nargs : n;  // arguments bound to named parameters
+  for (Py_ssize_t i = 0; i < n; ++i) params[i] = i < named ? args[i] : nullptr;
 
   const Py_ssize_t nkw = kwnames ? PyTuple_GET_SIZE(kwnames) : 0;
   if (nkw == 0 && nargs < rt.nrequired) return count_error(rt, Count::too_few, nargs);
@@ -76,12 +86,12 @@ bool bind_arguments(const MethodRuntime& rt, PyObject* const* args, Py_ssize_t n
       PyErr_Format(PyExc_TypeError, "%.200s() keywords must be strings", rt.spec->message_name);
       return false;
     }
-    const Py_ssize_t i = find_parameter(rt, key, nargs, n);
+    const Py_ssize_t i = find_parameter(rt, key, named, n);
     if (i >= 0 && !params[i]) {
       params[i] = args[nargs + k];
       continue;
     }
-    if (i >= 0 || find_parameter(rt, key, 0, nargs) >= 0) {
+    if (i >= 0 || find_parameter(rt, key, 0, named) >= 0) {
       PyErr_Format(PyExc_TypeError, "%s() got multiple values for keyword argument '%U'",
                    rt.spec->message_name, key);
     } else {
@@ -113,9 +123,13 @@ PyObject* call_function(PyObject* callable, PyObject* const* args, size_t nargsf
   const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
   // The common call passes every parameter by position: then the arguments are the parameters.
   PyObject* const* params = args;
-  PyObject* bound[kMaxVariables];
-  if (ZEVIZ_UNLIKELY(kwnames != nullptr || nargs != rt.nparams)) {
-    if (!bind_arguments(rt, args, nargs, kwnames, bound)) {
+  PyObject* bound[kMaxVariables + 1];
+  py::object star;  // the tuple of extra positional arguments, released on every way out
+  if (ZEVIZ_UNLIKELY(kwnames != nullptr || nargs != rt.nparams || rt.star_args)) {
+    bound[rt.nparams] = nullptr;
+    const bool ok = bind_arguments(rt, args, nargs, kwnames, bound);
+    if (rt.star_args) star = py::reinterpret_steal<py::object>(bound[rt.nparams]);
+    if (!ok) {
       add_traceback_entry(rt.entry_code, rt.globals);
       return nullptr;
     }

@@ -20,6 +20,7 @@ struct MethodRuntime {
   PyObject* defaults;                    // fixed at load, or nullptr
   Py_ssize_t nparams;
   Py_ssize_t nrequired;
+  bool star_args;                        // the extra positional arguments go to one more parameter
 };
 
 // The shared type: made by the first module that loads, found by the others.

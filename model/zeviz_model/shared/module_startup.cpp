@@ -194,13 +194,15 @@ void Module::make_method_runtimes() {
       varnames.append(text);
     }
     py::tuple varnames_tuple(varnames);
-    rt->code = make_code(spec.name, file_name.ptr(), spec.nparams, varnames_tuple.ptr(), spec.first_line);
+    rt->code = make_code(spec.name, file_name.ptr(), spec.nparams, varnames_tuple.ptr(), spec.first_line,
+                         spec.star_args);
     std::string entry = std::string(spec_.dotted_name) + "." + spec.entry;
     rt->entry_code = make_code(entry.c_str(), file_name.ptr(), 0, py::tuple().ptr(), spec.first_line);
     if (!rt->code || !rt->entry_code) throw py::error_already_set();
     rt->defaults = spec.defaults ? spec.defaults->ptr() : nullptr;
     rt->nparams = spec.nparams;
     rt->nrequired = spec.nparams - (rt->defaults ? PyTuple_GET_SIZE(rt->defaults) : 0);
+    rt->star_args = spec.star_args;
     return rt;
   };
   std::vector<std::unique_ptr<MethodRuntime>> methods, inner;

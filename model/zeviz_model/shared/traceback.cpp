@@ -14,7 +14,7 @@ constexpr unsigned char kLineTable[] = {0x80 | (13 << 3) | 1, 0};
 }  // namespace
 
 PyObject* make_code(const char* name, PyObject* file_name, int nparams, PyObject* varnames,
-                    int first_line) {
+                    int first_line, bool star_args) {
   py::bytes body(reinterpret_cast<const char*>(kBody), sizeof kBody);
   py::bytes line_table(reinterpret_cast<const char*>(kLineTable), sizeof kLineTable);
   py::str code_name(name);
@@ -25,7 +25,7 @@ PyObject* make_code(const char* name, PyObject* file_name, int nparams, PyObject
 #else
   auto* code = PyCode_NewWithPosOnlyArgs(
 #endif
-      nparams, 0, 0, nlocals, 1, CO_OPTIMIZED | CO_NEWLOCALS, body.ptr(), empty.ptr(),
+      nparams, 0, 0, nlocals, 1, CO_OPTIMIZED | CO_NEWLOCALS | (star_args ? CO_VARARGS : 0), body.ptr(), empty.ptr(),
       empty.ptr(), varnames, empty.ptr(), empty.ptr(), file_name, code_name.ptr(),
       code_name.ptr(), first_line, line_table.ptr(), py::bytes().ptr());
   return reinterpret_cast<PyObject*>(code);

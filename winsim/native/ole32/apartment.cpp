@@ -66,3 +66,13 @@ WINSIM_EXPORT HRESULT CoInitializeEx(void* reserved, DWORD coinit) noexcept {
     return S_FALSE;
   });
 }
+
+namespace ole32 {
+
+// Whether the calling thread started COM (in either model): CoCreateInstance needs it.
+bool com_started_on_this_thread() {
+  Lock lock(state_mutex());
+  return apartments().count(winsim::current_thread_id()) != 0;
+}
+
+}  // namespace ole32

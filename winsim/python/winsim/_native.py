@@ -4,7 +4,7 @@ import ctypes
 import os
 from pathlib import Path
 
-LIBRARIES = ("user32", "shell32", "gdi32", "ole32", "kernel32", "advapi32")
+LIBRARIES = ("user32", "shell32", "gdi32", "ole32", "kernel32", "advapi32", "shcore")
 
 
 def libdir():

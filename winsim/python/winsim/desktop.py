@@ -9,7 +9,7 @@ import threading
 import uuid
 from types import SimpleNamespace
 
-from . import _native, shim
+from . import _native, registry, shim
 
 WNDPROC = ctypes.CFUNCTYPE(ctypes.c_ssize_t, ctypes.c_void_p, ctypes.c_uint32, ctypes.c_size_t,
                            ctypes.c_ssize_t)
@@ -66,6 +66,15 @@ _PROTOS = {
     "winsim_refuse_elevation": (None, [_int]),
     "winsim_kernel_handles": (ctypes.c_size_t, _TEXT),
     "winsim_user_sid": (ctypes.c_size_t, _TEXT),
+    "winsim_com_objects": (ctypes.c_size_t, _TEXT),
+    "winsim_com_force": (None, [ctypes.c_char_p, _i32]),
+    "winsim_set_desktop_view": (None, [_int, _u32, _i32, _i32, _i32, _i32]),
+    "winsim_clear_monitors": (None, []),
+    "winsim_add_monitor": (ctypes.c_size_t, [_i32] * 8 + [_int, _u32, _i32, _int]),
+    "winsim_set_system_dpi": (None, [_u32]),
+    "winsim_set_wallpaper": (None, [_wstr]),
+    "winsim_set_icon_title_font": (None, [_wstr, _i32, _i32]),
+    "winsim_set_desktop_color": (None, [_u32]),
 }
 
 
@@ -98,6 +107,7 @@ class Desktop:
         every thread's last error 0."""
         self._core.winsim_reset()
         self._procs.clear()
+        registry.clear()
 
     def hide_export(self, library, name):
         """From now until reset(), `library` lacks the function `name`, as an older system would."""
@@ -320,6 +330,68 @@ class Desktop:
     def clipboard_format(self, name):
         """The number of a registered clipboard format (registered now if new), unlogged."""
         return self._core.winsim_clipboard_format(name)
+    # COM objects and the shell's desktop view.
+
+    def com_objects(self):
+        """Every COM object winsim handed out since the reset, in order of making: dictionaries
+        with 'id', 'kind', 'refs' (references callers hold), 'destroyed' (a caller's object whose
+        count dropped to 0) and 'interfaces' ({name: interface pointer}). A Release too many is
+        a fault, failing the test."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_com_objects))
+
+    def force_com_result(self, entry, status):
+        """From now until reset(), the COM entry `entry` ("IShellWindows::FindWindowSW",
+        "IDispatch::QueryInterface", "CoCreateInstance", ...) answers `status` (an HRESULT) and
+        hands out no object; with 0 it reports success with a NULL out-pointer. An entry that
+        writes plain values (GetSpacing, GetViewModeAndIconSize) still writes them."""
+        self._core.winsim_com_force(entry.encode(), _signed32(status))
+
+    def set_desktop_view(self, *, icon_size=48, spacing=(0, 0), mode=1, hwnd=0, present=True):
+        """The shell's desktop folder view that FindWindowSW(SWC_DESKTOP) reaches: its icon size,
+        icon spacing in pixels and view mode (FVM_ICON 1). present=False: the shell has no desktop
+        window (FindWindowSW answers S_FALSE), as on a fresh desktop."""
+        self._core.winsim_set_desktop_view(int(bool(present)), _handle(hwnd), mode, icon_size, *spacing)
+
+    # Displays and settings.
+
+    def set_monitors(self, monitors):
+        """Replaces the monitors, in the order EnumDisplayMonitors reports them; each is a dict
+        with 'rect' (left, top, right, bottom) and optionally 'work' (default the rect),
+        'primary' (False), 'dpi' (96), 'dpi_status' (the HRESULT GetDpiForMonitor answers, 0) and
+        'info' (False: GetMonitorInfoW fails for it). Returns the HMONITORs."""
+        self._core.winsim_clear_monitors()
+        handles = []
+        for m in monitors:
+            rect = m["rect"]
+            handles.append(self._core.winsim_add_monitor(
+                *rect, *m.get("work", rect), int(bool(m.get("primary", False))), m.get("dpi", 96),
+                _signed32(m.get("dpi_status", 0)), int(bool(m.get("info", True)))))
+        return handles
+
+    def set_system_dpi(self, dpi):
+        self._core.winsim_set_system_dpi(dpi)
+
+    def set_wallpaper(self, path):
+        """The path SPI_GETDESKWALLPAPER reports ("" for none); the file itself is the test's."""
+        self._core.winsim_set_wallpaper(path)
+
+    def set_icon_title_font(self, face, height, weight):
+        """The icon-title font at 96 DPI (height as LOGFONTW's lfHeight, negative for a character
+        height); SystemParametersInfoForDpi scales the height to the DPI asked for."""
+        self._core.winsim_set_icon_title_font(face, height, weight)
+
+    def set_desktop_color(self, red, green, blue):
+        self._core.winsim_set_desktop_color(red | green << 8 | blue << 16)
+
+    # The registry (the winreg stand-in).
+
+    def set_registry_value(self, path, name, data, kind=None):
+        """A value under HKEY_CURRENT_USER\\path (the key and those above it are made); the type
+        follows the data unless `kind` (winreg.REG_*) is given."""
+        registry.set_value(path, name, data, kind)
+
+    def delete_registry_value(self, path, name):
+        registry.delete_value(path, name)
 
     # The recycle bin.
 

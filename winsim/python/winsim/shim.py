@@ -8,7 +8,7 @@ import sys
 import types
 import weakref
 
-from . import _native
+from . import _native, registry
 
 # Windows' own wording for the codes winsim sets.
 _MESSAGES = {
@@ -174,4 +174,5 @@ def install():
     ctypes.GetLastError = GetLastError
     ctypes.FormatError = FormatError
     ctypes.WinError = WinError
+    sys.modules.setdefault("winreg", registry.module())
     _installed = True

@@ -116,3 +116,32 @@ WINSIM_CONTROL void winsim_refuse_elevation(int refuse);
 WINSIM_CONTROL size_t winsim_kernel_handles(char* buf, size_t cap);
 // The text form of the identifier of the user the process runs as ('S-1-5-21-...').
 WINSIM_CONTROL size_t winsim_user_sid(char* buf, size_t cap);
+// COM objects that winsim handed out since the reset: [{'id', 'kind', 'refs', 'destroyed',
+// 'interfaces': {name: address}}, ...] in order of making. `refs` counts the references held by
+// callers; an object a caller created is destroyed when it drops to 0.
+WINSIM_CONTROL size_t winsim_com_objects(char* buf, size_t cap);
+// From now until the reset, the entry "IShellWindows::FindWindowSW" (or "CoCreateInstance", or
+// "<interface>::QueryInterface") answers `status` and hands out no object (see winsim/com.h).
+WINSIM_CONTROL void winsim_com_force(const char* entry_name, int32_t status);
+// The shell's desktop view as FindWindowSW finds it: without `present` the shell has no desktop
+// window (S_FALSE); otherwise its window handle, view mode (FVM_ICON 1, ...), icon size and
+// icon spacing. A fresh desktop has none.
+WINSIM_CONTROL void winsim_set_desktop_view(int present, uint32_t hwnd, int32_t mode, int32_t icon_size,
+                                            int32_t spacing_x, int32_t spacing_y);
+
+// Displays. A fresh desktop has one primary monitor (0, 0, 1920, 1080) with the work area
+// (0, 0, 1920, 1040) at 96 DPI, system DPI 96, no wallpaper, the icon-title font "Segoe UI" of
+// height -12 and weight 400 at 96 DPI, and a black desktop colour.
+WINSIM_CONTROL void winsim_clear_monitors(void);
+// Adds a monitor after the others (EnumDisplayMonitors reports them in this order) and returns its
+// HMONITOR. GetDpiForMonitor answers dpi_status with `dpi`; without info_available
+// GetMonitorInfoW fails for it.
+WINSIM_CONTROL uintptr_t winsim_add_monitor(int32_t left, int32_t top, int32_t right, int32_t bottom,
+                                            int32_t work_left, int32_t work_top, int32_t work_right,
+                                            int32_t work_bottom, int primary, uint32_t dpi, int32_t dpi_status,
+                                            int info_available);
+WINSIM_CONTROL void winsim_set_system_dpi(uint32_t dpi);
+WINSIM_CONTROL void winsim_set_wallpaper(const wchar_t* path);
+// The icon-title font at 96 DPI; SystemParametersInfoForDpi scales its height.
+WINSIM_CONTROL void winsim_set_icon_title_font(const wchar_t* face, int32_t height, int32_t weight);
+WINSIM_CONTROL void winsim_set_desktop_color(uint32_t colorref);

@@ -10,6 +10,7 @@ winsim.install()  # before anything imports ctypes.wintypes
 
 import census_tour  # noqa: E402  (beside this file)
 import errand_tour  # noqa: E402  (beside this file)
+import yardstick_tour  # noqa: E402  (beside this file)
 import model.zeviz_model.paddock as paddock  # noqa: E402
 from ctypes import wintypes  # noqa: E402
 
@@ -56,6 +57,8 @@ def main():
     print()
     errand_tour.show()
     errand_tour.show_system()
+    print()
+    yardstick_tour.show()
     return 0
 
 

@@ -46,3 +46,15 @@ truth_values = st.one_of(st.none(), st.booleans(), st.integers(), texts, st.just
 # A number of seconds of every kind: negative, not a number, infinite, huge, text.
 timeouts = st.one_of(st.integers(min_value=-2**70, max_value=2**70), st.floats(allow_nan=True, allow_infinity=True),
                      st.just(math.nan), st.just(-0.0), texts, st.none(), st.binary(max_size=4))
+
+# A screen coordinate of every kind: huge, negative, fractional, infinite, not a number, or no number.
+numbers = st.one_of(st.integers(min_value=-2**70, max_value=2**70), st.floats(allow_nan=True, allow_infinity=True),
+                    st.booleans(), st.none(), texts)
+# A monitor list as an application might hand one back: entries with keys missing, values of the
+# wrong type or huge, or something that is not a list of entries at all.
+monitor_entries = st.one_of(
+    st.fixed_dictionaries({key: st.integers(min_value=-2**40, max_value=2**40) for key in ("x", "y", "w", "h")}),
+    st.dictionaries(st.sampled_from(["x", "y", "w", "h", "dpi", "primary"]), numbers, max_size=6),
+    st.none(), texts)
+monitor_lists = st.one_of(st.lists(monitor_entries, max_size=4), st.tuples(monitor_entries), st.none(),
+                          st.integers(), texts, st.dictionaries(texts, st.integers(), max_size=2))

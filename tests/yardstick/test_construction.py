@@ -189,3 +189,18 @@ def test_a_failing_release_is_dropped_and_the_rest_are_still_released(ys, fake):
 def test_release_lets_a_non_holder_raise(ys):
     with pytest.raises(AttributeError):
         ys._release("not a holder")
+
+
+def test_com_starts_once_per_thread_and_instance_on_its_own_store(yardstick, ys, desktop):
+    import threading
+
+    def run():
+        ys._com_init()
+        ys._com_init()
+        yardstick.Yardstick()._com_init()
+
+    worker = threading.Thread(target=run)
+    worker.start()
+    worker.join()
+    assert [args for name, args in desktop.calls() if name == "CoInitializeEx"] == [(None, 2), (None, 2)]
+    assert not getattr(ys._tls, "com", False)  # this thread has not started it

@@ -1,7 +1,9 @@
 // Yardstick's constructor with its records, callback prototype and declarations, the identifier
 // records made from text, and the interface-table call and release that the COM steps use.
+#include "com_init.h"
 #include "guid.h"
 #include "interfaces.h"
+#include "per_call_pointers.h"
 #include "yardstick.h"
 
 namespace yardstick {
@@ -81,7 +83,10 @@ py::object init(py::handle self) {
   py::object user32 = self.attr(N.user32);
   declare(user32.attr(N.EnumDisplayMonitors), W(N.BOOL),
           {W(N.HDC), pointer(W(N.RECT)), self.attr(N.MONITORENUMPROC), W(N.LPARAM)});
-  declare(user32.attr(N.GetMonitorInfoW), W(N.BOOL), {W(N.HMONITOR), pointer(self.attr(N.MONITORINFO))});
+  // The record type is this instance's: its pointer type lives in the declaration only, not in
+  // ctypes' cache for the rest of the process.
+  zeviz::PerCallPointers instance_pointer(ctypes);
+  declare(user32.attr(N.GetMonitorInfoW), W(N.BOOL), {W(N.HMONITOR), instance_pointer(self.attr(N.MONITORINFO))});
 
   const std::pair<const zeviz::Name*, const zeviz::Name*> identifiers[] = {
       {&N.CLSID_ShellWindows, &N.text_CLSID_ShellWindows},
@@ -129,5 +134,12 @@ py::object release(py::handle, py::handle ptrs) {
   zeviz::release_interfaces(M.global(N.ctypes), ptrs);
   return py::none();
 }
+
+}  // namespace yardstick
+
+namespace yardstick {
+
+// def _com_init(self): the same steps as glyphsmith's, on this instance's _tls.
+py::object com_init(py::handle self) { return zeviz::com_init(M, N.ctypes, self); }
 
 }  // namespace yardstick

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <utility>
 
@@ -19,6 +20,7 @@ constexpr size_t kMaxEntries = 64;
 
 struct Registry {
   std::vector<std::unique_ptr<Object>> objects;  // in order of making; kept until the reset
+  std::unordered_map<const void*, Object*> by_interface;  // every interface pointer handed out
   std::map<std::string, Forced> forced;
   struct Class {
     GUID clsid;
@@ -101,6 +103,7 @@ void reset_objects() {
   {
     Lock lock(state_mutex());
     gone.swap(registry().objects);
+    registry().by_interface.clear();
     registry().forced.clear();
     registry().next_id = 1;
   }
@@ -207,6 +210,7 @@ Object* adopt(Object* object, const char* kind, Owner owner, std::initializer_li
   for (const InterfaceKind* k : interfaces) held->interfaces_.push_back(Interface{k->table(), object, k});
   Lock lock(state_mutex());
   held->id_ = registry().next_id++;
+  for (const Interface& i : held->interfaces_) registry().by_interface[&i] = object;
   registry().objects.push_back(std::move(held));
   return object;
 }
@@ -214,12 +218,8 @@ Object* adopt(Object* object, const char* kind, Owner owner, std::initializer_li
 Object* object_of(void* self) {
   if (!self) return nullptr;
   Lock lock(state_mutex());
-  for (const auto& o : registry().objects) {
-    for (const Interface& i : o->interfaces_) {
-      if (&i == self) return o.get();
-    }
-  }
-  return nullptr;
+  auto it = registry().by_interface.find(self);
+  return it == registry().by_interface.end() ? nullptr : it->second;
 }
 
 bool forced_result(const char* entry_name_, Forced& forced) {

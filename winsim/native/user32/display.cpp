@@ -112,7 +112,9 @@ WINSIM_EXPORT int GetSystemMetrics(int index) noexcept {
     if (index == SM_CXSCREEN || index == SM_CYSCREEN) {
       const winsim::Monitor* m = primary_monitor();
       if (!m) return 0;
-      return index == SM_CXSCREEN ? m->rect.right - m->rect.left : m->rect.bottom - m->rect.top;
+      const int64_t extent = index == SM_CXSCREEN ? int64_t(m->rect.right) - m->rect.left
+                                                  : int64_t(m->rect.bottom) - m->rect.top;
+      return static_cast<int>(extent);
     }
     if (index >= SM_XVIRTUALSCREEN && index < SM_CMONITORS) {
       if (monitors.empty()) return 0;
@@ -123,8 +125,8 @@ WINSIM_EXPORT int GetSystemMetrics(int index) noexcept {
         v.right = std::max(v.right, m.rect.right);
         v.bottom = std::max(v.bottom, m.rect.bottom);
       }
-      const int values[] = {v.left, v.top, v.right - v.left, v.bottom - v.top};
-      return values[index - SM_XVIRTUALSCREEN];
+      const int64_t values[] = {v.left, v.top, int64_t(v.right) - v.left, int64_t(v.bottom) - v.top};
+      return static_cast<int>(values[index - SM_XVIRTUALSCREEN]);
     }
     if (index == SM_CMONITORS) return static_cast<int>(monitors.size());
     lock.unlock();

@@ -1,0 +1,277 @@
+// The desktop's icon grid: the system DPI, the live folder view's icon size and spacing through
+// the shell's COM objects, the icon size stored in the registry, the label font, and the metrics
+// that combine them.
+#include "com_init.h"
+#include "imports.h"
+#include "yardstick.h"
+
+namespace yardstick {
+
+using zeviz::guarded;
+using zeviz::truth;
+
+namespace {
+
+py::object add(py::handle a, py::handle b) { return owned(PyNumber_Add(a.ptr(), b.ptr())); }
+py::object multiply(py::handle a, py::handle b) { return owned(PyNumber_Multiply(a.ptr(), b.ptr())); }
+py::object divide(py::handle a, py::handle b) { return owned(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
+
+bool compare(py::handle a, py::handle b, int op) {
+  const int result = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
+  if (result < 0) throw py::error_already_set();
+  return result != 0;
+}
+
+// The builtins max(a, b) and min(a, b): the first argument unless the second is strictly beyond it.
+py::object larger(py::handle a, py::handle b) {
+  return py::reinterpret_borrow<py::object>(compare(b, a, Py_GT) ? b : a);
+}
+py::object smaller(py::handle a, py::handle b) {
+  return py::reinterpret_borrow<py::object>(compare(b, a, Py_LT) ? b : a);
+}
+
+// a, b, c = value
+std::array<py::object, 3> unpack3(py::handle value) {
+  py::object items = owned(PySequence_Tuple(value.ptr()));
+  const Py_ssize_t n = PyTuple_GET_SIZE(items.ptr());
+  if (n != 3) {
+    PyErr_Format(PyExc_ValueError, n > 3 ? "too many values to unpack (expected 3)"
+                                         : "not enough values to unpack (expected 3, got %zd)", n);
+    throw py::error_already_set();
+  }
+  return {items[py::int_(0)], items[py::int_(1)], items[py::int_(2)]};
+}
+
+py::object default_font() { return N.default_font.object(); }
+
+}  // namespace
+
+// def system_dpi(self):
+//     try:
+//         d = int(self.user32.GetDpiForSystem())
+//         return d if d else 96
+//     except Exception:
+//         return 96
+py::object system_dpi(py::handle self) {
+  return guarded([&]() -> py::object {
+    py::object d = zeviz::integer(self.attr(N.user32).attr(N.GetDpiForSystem)());
+    return truth(d) ? d : N.n96.object();
+  }, [] { return N.n96.object(); });
+}
+
+// def _folder_view_metrics(self):
+//     self._com_init()
+//     ole32 = ctypes.windll.ole32
+//     sw, disp, sp, sb, sv, fv = (ctypes.c_void_p() for _ in range(6))
+//     try:
+//         if ole32.CoCreateInstance(ctypes.byref(self.CLSID_ShellWindows), None, 4,
+//                                   ctypes.byref(self.IID_IShellWindows), ctypes.byref(sw)) != 0:
+//             return None
+//         loc = self.VARIANT(); loc.vt = 3
+//         empty = self.VARIANT()
+//         hwnd = ctypes.c_int(0)
+//         P, I = ctypes.c_void_p, ctypes.c_int
+//         if self._vcall(sw, 15, (P, P, I, P, I, P), ctypes.byref(loc), ctypes.byref(empty), 8,
+//                        ctypes.byref(hwnd), 1, ctypes.byref(disp)) != 0 or not disp:
+//             return None
+//         if self._vcall(disp, 0, (P, P), ctypes.byref(self.IID_IServiceProvider), ctypes.byref(sp)) != 0:
+//             return None
+//         if self._vcall(sp, 3, (P, P, P), ctypes.byref(self.SID_STopLevelBrowser),
+//                        ctypes.byref(self.IID_IShellBrowser), ctypes.byref(sb)) != 0:
+//             return None
+//         if self._vcall(sb, 15, (P,), ctypes.byref(sv)) != 0:
+//             return None
+//         if self._vcall(sv, 0, (P, P), ctypes.byref(self.IID_IFolderView2), ctypes.byref(fv)) != 0:
+//             return None
+//         mode = ctypes.c_int(0); size = ctypes.c_int(0)
+//         if self._vcall(fv, 36, (P, P), ctypes.byref(mode), ctypes.byref(size)) != 0:
+//             return None
+//         pt = wintypes.POINT()
+//         if self._vcall(fv, 12, (P,), ctypes.byref(pt)) != 0:
+//             pt = wintypes.POINT(0, 0)
+//         return (int(size.value), int(pt.x), int(pt.y))
+//     except Exception:
+//         return None
+//     finally:
+//         self._release(fv, sv, sb, sp, disp, sw)
+//
+// Every pointer argument is passed as an address under c_void_p: the records are the instance's
+// own types, and naming them through POINTER() would keep one pointer type per instance in
+// ctypes' cache for good.
+py::object folder_view_metrics(py::handle self) {
+  self.attr(N._com_init)();
+  py::object ctypes = M.global(N.ctypes);
+  py::object ole32 = ctypes.attr(N.windll).attr(N.ole32);
+  std::vector<py::object> holders;
+  for (py::handle _ : N.range(N.n6)) {
+    (void)_;
+    holders.push_back(ctypes.attr(N.c_void_p)());
+  }
+  py::object &sw = holders[0], &disp = holders[1], &sp = holders[2], &sb = holders[3], &sv = holders[4],
+             &fv = holders[5];
+  return zeviz::with_cleanup(
+      [&]() -> py::object {
+        return guarded([&]() -> py::object {
+          py::object byref = ctypes.attr(N.byref);
+          auto failed = [](py::handle status) { return !py::reinterpret_borrow<py::object>(status).equal(N.zero); };
+          py::object hr = ole32.attr(N.CoCreateInstance)(byref(self.attr(N.CLSID_ShellWindows)), py::none(), N.four,
+                                                        byref(self.attr(N.IID_IShellWindows)), byref(sw));
+          if (failed(hr)) return py::none();
+          py::object loc = self.attr(N.VARIANT)();
+          loc.attr(N.vt) = N.three;
+          py::object empty = self.attr(N.VARIANT)();
+          py::object hwnd = ctypes.attr(N.c_int)(N.zero);
+          py::object P = ctypes.attr(N.c_void_p), I = ctypes.attr(N.c_int);
+          py::object vcall = self.attr(N._vcall);
+          if (failed(vcall(sw, 15, py::make_tuple(P, P, I, P, I, P), byref(loc), byref(empty), N.eight, byref(hwnd),
+                           N.one, byref(disp))) ||
+              !truth(disp)) {
+            return py::none();
+          }
+          if (failed(vcall(disp, 0, py::make_tuple(P, P), byref(self.attr(N.IID_IServiceProvider)), byref(sp)))) {
+            return py::none();
+          }
+          if (failed(vcall(sp, 3, py::make_tuple(P, P, P), byref(self.attr(N.SID_STopLevelBrowser)),
+                           byref(self.attr(N.IID_IShellBrowser)), byref(sb)))) {
+            return py::none();
+          }
+          if (failed(vcall(sb, 15, py::make_tuple(P), byref(sv)))) return py::none();
+          if (failed(vcall(sv, 0, py::make_tuple(P, P), byref(self.attr(N.IID_IFolderView2)), byref(fv)))) {
+            return py::none();
+          }
+          py::object mode = ctypes.attr(N.c_int)(N.zero), size = ctypes.attr(N.c_int)(N.zero);
+          if (failed(vcall(fv, 36, py::make_tuple(P, P), byref(mode), byref(size)))) return py::none();
+          py::object POINT = M.global(N.wintypes).attr(N.POINT);
+          py::object pt = POINT();
+          if (failed(vcall(fv, 12, py::make_tuple(P), byref(pt)))) pt = POINT(N.zero, N.zero);
+          return py::make_tuple(zeviz::integer(size.attr(N.value)), zeviz::integer(pt.attr(N.x)),
+                                zeviz::integer(pt.attr(N.y)));
+        }, [] { return py::object(py::none()); });
+      },
+      [&] { self.attr(N._release)(fv, sv, sb, sp, disp, sw); });
+}
+
+// def _registry_icon_size(self):
+//     try:
+//         import winreg
+//         key = winreg.OpenKey(winreg.HKEY_CURRENT_USER,
+//                              "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\Desktop", 0, winreg.KEY_READ)
+//         try:
+//             value, _ = winreg.QueryValueEx(key, "IconSize")
+//             return int(value)
+//         finally:
+//             winreg.CloseKey(key)
+//     except Exception:
+//         return self.DEFAULT_ICON
+//
+// int() takes a number unchanged and a text or byte string holding a decimal integer, blanks
+// around it allowed; anything else raises and gives the default.
+py::object registry_icon_size(py::handle self) {
+  return guarded([&]() -> py::object {
+    py::object winreg = zeviz::import_module(M, N.winreg);
+    py::object key = winreg.attr(N.OpenKey)(winreg.attr(N.HKEY_CURRENT_USER), N.icon_size_key, N.zero,
+                                            winreg.attr(N.KEY_READ));
+    return zeviz::with_cleanup(
+        [&]() -> py::object {
+          py::object value = winreg.attr(N.QueryValueEx)(key, N.IconSize)[py::int_(0)];
+          return zeviz::integer(value);
+        },
+        [&] { winreg.attr(N.CloseKey)(key); });
+  }, [&] { return py::object(self.attr(N.DEFAULT_ICON)); });
+}
+
+// def label_font(self):
+//     try:
+//         lf = self.LOGFONTW()
+//         fn = getattr(self.user32, "SystemParametersInfoForDpi", None)
+//         if fn is None or not fn(self.SPI_GETICONTITLELOGFONT, ctypes.sizeof(self.LOGFONTW),
+//                                 ctypes.byref(lf), 0, 96):
+//             return ("Segoe UI", 12, 400)
+//         px = abs(int(lf.lfHeight)) or 12
+//         return (lf.lfFaceName or "Segoe UI", max(9, min(28, px)), int(lf.lfWeight) or 400)
+//     except Exception:
+//         return ("Segoe UI", 12, 400)
+//
+// The record's size is passed as ctypes computes it: 92 with the platform's two-byte characters.
+py::object label_font(py::handle self) {
+  return guarded([&]() -> py::object {
+    py::object ctypes = M.global(N.ctypes);
+    py::object lf = self.attr(N.LOGFONTW)();
+    py::object fn = zeviz::getattr(self.attr(N.user32), N.SystemParametersInfoForDpi, py::none());
+    if (fn.is_none()) return default_font();
+    py::object size = ctypes.attr(N.sizeof_)(self.attr(N.LOGFONTW));
+    if (!truth(fn(self.attr(N.SPI_GETICONTITLELOGFONT), size, ctypes.attr(N.byref)(lf), N.zero, N.n96))) {
+      return default_font();
+    }
+    py::object px = owned(PyNumber_Absolute(zeviz::integer(lf.attr(N.lfHeight)).ptr()));
+    if (!truth(px)) px = N.n12.object();
+    py::object face = lf.attr(N.lfFaceName);
+    if (!truth(face)) face = N.Segoe_UI.object();
+    py::object weight = zeviz::integer(lf.attr(N.lfWeight));
+    if (!truth(weight)) weight = N.n400.object();
+    return py::make_tuple(face, larger(N.n9, smaller(N.n28, px)), weight);
+  }, [] { return default_font(); });
+}
+
+// def icon_metrics(self):
+//     family, font_px, weight = self.label_font()
+//     got = self._folder_view_metrics()
+//     scale = self.system_dpi() / 96.0
+//     if got is not None and got[0] > 0:
+//         size = got[0]
+//         cell_w = got[1] / scale if got[1] > 0 else 0
+//         cell_h = got[2] / scale if got[2] > 0 else 0
+//         live = True
+//     else:
+//         size = self._registry_icon_size()
+//         cell_w = cell_h = 0
+//         live = False
+//     size = max(16, min(256, int(size)))
+//     min_w = size + 22
+//     min_h = size + font_px * 2 + 18
+//     if cell_w < min_w or cell_w > size * 4 + 120:
+//         cell_w = max(min_w, size * 1.55 + 26.0)
+//     if cell_h < min_h or cell_h > size * 4 + 120:
+//         cell_h = max(min_h, size + font_px * 2.6 + 20)
+//     return {"size": size, "cell_w": round(cell_w), "cell_h": round(cell_h), "font_px": font_px,
+//             "font_family": family, "font_weight": weight, "live": live}
+py::object icon_metrics(py::handle self) {
+  auto [family, font_px, weight] = unpack3(self.attr(N.label_font)());
+  py::object got = self.attr(N._folder_view_metrics)();
+  py::object scale = divide(self.attr(N.system_dpi)(), N.f96);
+  py::object size, cell_w, cell_h;
+  bool live;
+  if (!got.is_none() && compare(got[py::int_(0)], N.zero, Py_GT)) {
+    size = got[py::int_(0)];
+    py::object w = got[py::int_(1)], h = got[py::int_(2)];
+    cell_w = compare(w, N.zero, Py_GT) ? divide(w, scale) : N.zero.object();
+    cell_h = compare(h, N.zero, Py_GT) ? divide(h, scale) : N.zero.object();
+    live = true;
+  } else {
+    size = self.attr(N._registry_icon_size)();
+    cell_w = N.zero.object();
+    cell_h = N.zero.object();
+    live = false;
+  }
+  size = larger(N.n16, smaller(N.n256, zeviz::integer(size)));
+  py::object min_w = add(size, N.n22);
+  py::object min_h = add(add(size, multiply(font_px, N.two)), N.n18);
+  py::object widest = add(multiply(size, N.four), N.n120);
+  if (compare(cell_w, min_w, Py_LT) || compare(cell_w, widest, Py_GT)) {
+    cell_w = larger(min_w, add(multiply(size, N.f1_55), N.f26));
+  }
+  if (compare(cell_h, min_h, Py_LT) || compare(cell_h, widest, Py_GT)) {
+    cell_h = larger(min_h, add(add(size, multiply(font_px, N.f2_6)), N.n20));
+  }
+  py::dict result;
+  result[N.size] = size;
+  result[N.cell_w] = N.round(cell_w);
+  result[N.cell_h] = N.round(cell_h);
+  result[N.font_px] = font_px;
+  result[N.font_family] = family;
+  result[N.font_weight] = weight;
+  result[N.live] = py::bool_(live);
+  return std::move(result);
+}
+
+}  // namespace yardstick

@@ -106,11 +106,11 @@ def test_the_starting_state(fence):
     assert list(vars(fence)) == [
         "user32", "shell32", "gdi32", "LRESULT", "LONG_PTR", "WNDPROC", "ENUMPROC", "HOOKPROC",
         "WINDOWPOS", "MSLLHOOKSTRUCT", "_get_dpi", "_get_long", "_set_long", "_input_attached",
-        "_parented", "_allow_zorder", "_subclassed", "_hwnd_fence", "_graveyard", "_drop_cb",
+        "_parented", "_allow_zorder", "_subclassed", "_hwnd_fence", "_graveyard", "_refused_thunks", "_drop_cb",
         "_wheel_cb", "_click_cb", "_wheel_started", "_wheel_hook", "_wheel_proc",
         "hook_installed_at"]
     assert (fence._input_attached, fence._parented, fence._subclassed, fence._hwnd_fence) == ({}, {}, {}, {})
-    assert fence._allow_zorder == set() and fence._graveyard == []
+    assert fence._allow_zorder == set() and fence._graveyard == [] and fence._refused_thunks == []
     assert (fence._drop_cb, fence._wheel_cb, fence._click_cb) == (None, None, None)
     assert fence._wheel_started is False and (fence._wheel_hook, fence._wheel_proc) == (None, None)
     assert type(fence.hook_installed_at) is float and fence.hook_installed_at == 0.0

@@ -71,6 +71,32 @@ def test_enable_drop_registers_the_id_even_when_subclassing_fails(fence):
     assert fence._hwnd_fence == {1.5: "x"} and fence._subclassed == {}
 
 
+@pytest.mark.parametrize("refusal", ["another process", "answer 0"])
+def test_enable_drop_reports_a_refused_procedure_and_keeps_the_thunk(desktop, fence, shell, refusal):
+    window = desktop.create_window("FenceClass", "", parent=shell.progman, visible=True,
+                                   process_id=1 if refusal == "another process" else None)
+    own = desktop.window(window).proc
+    if refusal == "answer 0":
+        fence._set_long = lambda *args: 0
+    assert fence.enable_drop(window, "f") is False
+    assert fence._subclassed == {} and fence._hwnd_fence == {window: "f"}
+    (thunk,) = fence._refused_thunks
+    assert isinstance(thunk, fence.WNDPROC)
+    if refusal == "another process":
+        assert desktop.window(window).proc == own
+
+
+def test_a_window_without_a_procedure_of_its_own_is_subclassed_over_the_default_one(desktop, fence, shell):
+    window = desktop.create_window("FenceClass", "", parent=shell.progman, visible=True)
+    default = ctypes.cast(fence.user32.DefWindowProcW, ctypes.c_void_p).value
+    assert fence.enable_drop(window, "f") is True
+    assert fence._subclassed[window][0] == default and fence._refused_thunks == []
+    assert send(fence, desktop, window, WM_SYSCOMMAND, SC_MINIMIZE) == 0
+    assert desktop.window(window).minimized is False
+    fence.release(window)
+    assert desktop.window(window).proc == default  # no thunk of the module is left in place
+
+
 @pytest.mark.parametrize("command, refused", [
     (SC_MINIMIZE, True), (SC_MINIMIZE | 0x2, True), (SC_MINIMIZE | 0xF, True),
     (SC_MAXIMIZE, False), (SC_CLOSE, False),

@@ -63,10 +63,23 @@ def test_bad_index_fails(user32, desktop, call, error):
     assert ctypes.get_last_error() == error
 
 
+def default_procedure(user32):
+    return ctypes.cast(user32.DefWindowProcW, ctypes.c_void_p).value
+
+
+def test_a_window_made_without_a_procedure_has_its_classs_the_default_one(user32, desktop):
+    h = desktop.create_window("W", "", visible=True)
+    assert default_procedure(user32) and desktop.window(h).proc == default_procedure(user32)
+    assert user32.GetWindowLongPtrW(h, GWLP_WNDPROC) == default_procedure(user32)
+    desktop.clear_calls()
+    user32.SetWindowPos(h, 0, 5, 5, 10, 10, 0)  # its messages go to the default behaviour unlogged
+    assert [name for name, _ in desktop.calls()] == ["SetWindowPos"]
+
+
 def test_subclassing_returns_previous_procedure_and_chains(user32, desktop, recorder):
-    h = desktop.create_window("W", "")  # no procedure at first
+    h = desktop.create_window("W", "")  # the default procedure at first
     first = recorder()
-    assert user32.SetWindowLongPtrW(h, GWLP_WNDPROC, address(first.proc)) == 0
+    assert user32.SetWindowLongPtrW(h, GWLP_WNDPROC, address(first.proc)) == default_procedure(user32)
     seen = []
 
     def sub(hwnd, msg, wp, lp):
@@ -86,7 +99,7 @@ def test_subclassing_another_process_window_is_denied(user32, desktop, recorder)
     h = desktop.create_window("Explorer", "", process_id=1)
     assert user32.SetWindowLongPtrW(h, GWLP_WNDPROC, address(recorder().proc)) == 0
     assert ctypes.get_last_error() == 5
-    assert desktop.window(h).proc is None
+    assert desktop.window(h).proc == default_procedure(user32)
 
 
 @pytest.mark.parametrize("index, value", [(GWLP_ID, 7), (GWLP_HINSTANCE, 1 << 40), (GWLP_USERDATA, -5)])

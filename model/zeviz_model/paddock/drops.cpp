@@ -18,6 +18,9 @@ using zeviz::truth;
 //         def _proc(h, msg, wparam, lparam): ...
 //         new_cb = self.WNDPROC(_proc)
 //         old_ptr = self._set_long(hwnd, self.GWLP_WNDPROC, ctypes.cast(new_cb, ctypes.c_void_p).value)
+//         if not old_ptr:
+//             self._refused_thunks.append(new_cb)
+//             return False
 //         self._subclassed[hwnd] = (old_ptr, new_cb)
 //         return True
 //     except Exception:
@@ -35,6 +38,13 @@ py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
     py::object ctypes = M.global(N.ctypes);
     py::object address = ctypes.attr(N.cast)(new_cb, ctypes.attr(N.c_void_p)).attr(N.value);
     py::object old_ptr = self.attr(N._set_long)(hwnd, self.attr(N.GWLP_WNDPROC), address);
+    if (!truth(old_ptr)) {
+      // A live window always has a procedure, so 0 is a refusal: the window keeps its own and is
+      // not subclassed. Whether the system took the thunk all the same cannot be known, so it is
+      // kept for good rather than let go.
+      self.attr(N._refused_thunks).attr(N.append)(new_cb);
+      return zeviz::boolean(false);
+    }
     self.attr(N._subclassed)[hwnd] = py::make_tuple(old_ptr, new_cb);
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });

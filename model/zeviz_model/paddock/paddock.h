@@ -62,6 +62,7 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(_subclassed);
   ZEVIZ_NAME(_hwnd_fence);
   ZEVIZ_NAME(_graveyard);
+  ZEVIZ_NAME(_refused_thunks);
   ZEVIZ_NAME(_drop_cb);
   ZEVIZ_NAME(_wheel_cb);
   ZEVIZ_NAME(_click_cb);

@@ -72,7 +72,8 @@ uint32_t winsim_create_window(const wchar_t* cls, const wchar_t* title, uint32_t
     w.rect = {left, top, right, bottom};
     w.style = style;
     w.exstyle = exstyle;
-    w.proc = reinterpret_cast<WNDPROC>(proc);
+    // Every window has a procedure: without one of its own, its class's, DefWindowProcW.
+    w.proc = proc ? reinterpret_cast<WNDPROC>(proc) : default_window_procedure();
     if (parent == 0) parent = kDesktopWindow;
     if (parent == 0xFFFFFFFDu) parent = kMessageRoot;
     return create_window(std::move(w), parent);

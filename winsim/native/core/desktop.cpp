@@ -16,6 +16,7 @@ Desktop* g_desktop = nullptr;
 Handle g_next_window = 0x00020000;
 Handle g_next_region = 0x04010000;
 DefaultProc g_default_proc = nullptr;
+WNDPROC g_default_window_procedure = nullptr;
 
 Window make_root(Handle h, const wchar_t* cls) {
   Window w;
@@ -215,7 +216,12 @@ Handle new_handle() {
 DWORD current_thread_id() { return static_cast<DWORD>(syscall(SYS_gettid)); }
 DWORD current_process_id() { return static_cast<DWORD>(getpid()); }
 
-void set_default_proc(DefaultProc proc) { g_default_proc = proc; }
+void set_default_proc(DefaultProc behaviour, WNDPROC procedure) {
+  g_default_proc = behaviour;
+  g_default_window_procedure = procedure;
+}
+
+WNDPROC default_window_procedure() { return g_default_window_procedure; }
 
 LRESULT send_message(Handle h, UINT msg, WPARAM wp, LPARAM lp) {
   WNDPROC proc;
@@ -227,7 +233,7 @@ LRESULT send_message(Handle h, UINT msg, WPARAM wp, LPARAM lp) {
     proc = w->proc;
     fallback = g_default_proc;
   }
-  if (proc) return proc(to_hwnd(h), msg, wp, lp);
+  if (proc && proc != g_default_window_procedure) return proc(to_hwnd(h), msg, wp, lp);
   return fallback ? fallback(to_hwnd(h), msg, wp, lp) : 0;
 }
 

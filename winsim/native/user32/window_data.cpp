@@ -12,8 +12,14 @@ namespace {
 
 LRESULT default_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
 
+}  // namespace
+
+WINSIM_EXPORT LRESULT DefWindowProcW(HWND h, UINT msg, WPARAM wp, LPARAM lp) noexcept;
+
+namespace {
+
 struct InstallDefault {
-  InstallDefault() { winsim::set_default_proc(&default_proc); }
+  InstallDefault() { winsim::set_default_proc(&default_proc, &DefWindowProcW); }
 } install_default;
 
 LPARAM make_lparam(int lo, int hi) { return static_cast<LPARAM>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }

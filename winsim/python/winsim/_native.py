@@ -17,6 +17,7 @@ def libdir():
 
 
 _core = None
+_user32 = None
 
 
 def core():
@@ -47,6 +48,9 @@ def core():
         fn.restype = restype
         fn.argtypes = argtypes
     _core = lib
+    # user32 tells the core the procedure that windows made without one get, DefWindowProcW.
+    global _user32
+    _user32 = ctypes.CDLL(str(path.with_name("user32.so")))
     return lib
 
 

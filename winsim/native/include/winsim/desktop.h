@@ -141,9 +141,14 @@ WINSIM_CORE_API LRESULT send_message(Handle h, UINT msg, WPARAM wp, LPARAM lp);
 // may edit the new style), the change, WM_STYLECHANGED; returns the previous style (0 when the
 // window is gone). Expects the lock released.
 WINSIM_CORE_API DWORD change_style(Handle h, int index, DWORD value);
-// What DefWindowProcW does; installed by user32 when it loads.
+// What DefWindowProcW does (`behaviour`), and the exported DefWindowProcW itself (`procedure`),
+// which every window made without a procedure of its own gets, as the procedure of its class;
+// installed by user32 when it loads. A message sent to such a window runs `behaviour` directly,
+// so that the call log shows only the calls of the code under test.
 using DefaultProc = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
-WINSIM_CORE_API void set_default_proc(DefaultProc proc);
+WINSIM_CORE_API void set_default_proc(DefaultProc behaviour, WNDPROC procedure);
+// The procedure of a window made without one: DefWindowProcW once user32 is loaded, else null.
+WINSIM_CORE_API WNDPROC default_window_procedure();
 
 inline HWND to_hwnd(Handle h) { return reinterpret_cast<HWND>(static_cast<intptr_t>(static_cast<int32_t>(h))); }
 // Only the low 32 bits of an HWND carry meaning.

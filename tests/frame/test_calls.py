@@ -1,8 +1,10 @@
 # Method objects as the application sees them: argument matching and its messages, defaults fixed
 # at load, binding, and the attributes introspection reads.
+import copy
 import ctypes
 import dis
 import inspect
+import pickle
 import types
 import warnings
 import weakref
@@ -143,6 +145,34 @@ def test_one_function_type_binds_like_a_function(probe):
     assert isinstance(vars(probe.Probe)["twice"], staticmethod)
     assert p.twice(2) == probe.Probe.twice(2) == 4
     assert weakref.ref(FenceNative.__init__)() is FenceNative.__init__
+
+
+def local_function():
+    def inner():
+        pass
+    return inner
+
+
+def test_copies_are_the_method_itself_and_pickles_name_it(probe):
+    methods = [FenceNative.enable_drop, FenceNative.__init__, probe.Probe.defaults, probe.Probe.twice]
+    for method in methods:
+        assert copy.copy(method) is method and copy.deepcopy(method) is method
+        for protocol in range(pickle.HIGHEST_PROTOCOL + 1):
+            assert pickle.loads(pickle.dumps(method, protocol)) is method
+    nested = copy.deepcopy({"m": methods, "t": (FenceNative.release, [1])})
+    assert nested["m"] == methods and nested["t"][0] is FenceNative.release
+    # By name, as a function of the interpreter's: the pickle holds the module and qualified name.
+    assert b"model.zeviz_model.paddock" in pickle.dumps(FenceNative.enable_drop, 4)
+    assert b"FenceNative.enable_drop" in pickle.dumps(FenceNative.enable_drop, 4)
+
+
+def test_an_inner_function_pickles_no_better_than_a_local_function(probe):
+    with pytest.raises(Exception) as local:
+        pickle.dumps(local_function())
+    with pytest.raises(type(local.value), match="local object"):
+        pickle.dumps(probe.Probe().make_counter(1))
+    counter = probe.Probe().make_counter(1)
+    assert copy.copy(counter) is counter and copy.deepcopy(counter) is counter
 
 
 CLASS_ATTRIBUTES = {

@@ -155,3 +155,14 @@ def test_the_version_warning_as_an_error_fails_the_import_until_allowed(python_r
     assert "init model.zeviz_model.paddock" not in result.stdout  # failed before its texts existed
     assert "loaded: FenceNative" in result.stdout
 
+
+def test_the_function_type_outlives_an_application_clearing_the_package_from_sys_modules(python_run):
+    run = python_run("""
+import model.zeviz_model.paddock as paddock
+first = type(paddock.FenceNative.enable_drop)
+for name in [n for n in sys.modules if n == "model" or n.startswith("model.")]:
+    del sys.modules[name]
+import model.zeviz_model.census as census
+print(type(census.CensusTaker.find) is first, [n for n in sys.modules if "_frame" in n])
+""")
+    assert run.stdout.splitlines() == ["True []"], run.stderr

@@ -261,6 +261,15 @@ int set_annotations(PyObject* o, PyObject* v, void*) {
   return 0;
 }
 
+// A method object is copied as itself and pickled by reference, module and qualified name, as
+// the interpreter's functions are: the name alone is what copy and pickle take from __reduce__.
+PyObject* reduce(PyObject* self, PyObject*) { return Py_NewRef(as_function(self)->qualname); }
+
+PyMethodDef function_methods[] = {
+    {"__reduce__", reduce, METH_NOARGS, nullptr},
+    {nullptr, nullptr, 0, nullptr},
+};
+
 PyGetSetDef function_getset[] = {
     {"__name__", get_name, set_name, nullptr, nullptr},
     {"__qualname__", get_qualname, set_qualname, nullptr, nullptr},
@@ -342,6 +351,7 @@ PyType_Slot function_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(repr)},
     {Py_tp_call, reinterpret_cast<void*>(PyVectorcall_Call)},
     {Py_tp_descr_get, reinterpret_cast<void*>(bind)},
+    {Py_tp_methods, function_methods},
     {Py_tp_getset, function_getset},
     {Py_tp_members, function_members},
     {0, nullptr},
@@ -362,27 +372,33 @@ py::object layout_tag() {
 
 }  // namespace
 
+// The type lives in the interpreter's dictionary for extensions, under the registry name, with the
+// layout it was made for: sys.modules would lose it to an application that clears the package's
+// entries, and a module loaded afterwards would make a second type.
 PyTypeObject* shared_function_type() {
-  py::object modules = py::reinterpret_borrow<py::object>(PyImport_GetModuleDict());
+  PyObject* shared = PyInterpreterState_GetDict(PyInterpreterState_Get());
+  if (!shared) {
+    PyErr_SetString(PyExc_ImportError, "the interpreter keeps no state for extensions");
+    throw py::error_already_set();
+  }
   py::str key(kRegistryName);
-  if (modules.contains(key)) {
-    py::object registry = modules[key];
-    py::object layout = registry.attr("layout");
-    if (!layout.equal(layout_tag())) {
+  PyObject* entry = PyDict_GetItemWithError(shared, key.ptr());
+  if (entry) {
+    if (!PyTuple_Check(entry) || PyTuple_GET_SIZE(entry) != 2 ||
+        !py::handle(PyTuple_GET_ITEM(entry, 1)).equal(layout_tag())) {
       throw py::import_error(
           "the modules of model.zeviz_model loaded in this process were built apart and "
           "cannot share their function type");
     }
-    py::object type = registry.attr("function_type");
-    return reinterpret_cast<PyTypeObject*>(type.release().ptr());  // held for the process
+    return reinterpret_cast<PyTypeObject*>(Py_NewRef(PyTuple_GET_ITEM(entry, 0)));  // for the process
   }
+  // Only a missing entry is made afresh; a failed lookup is not one.
+  if (PyErr_Occurred()) throw py::error_already_set();
   py::object type = py::reinterpret_steal<py::object>(PyType_FromSpec(&function_spec));
   if (!type) throw py::error_already_set();
-  py::object registry = py::reinterpret_steal<py::object>(PyModule_New(kRegistryName));
-  if (!registry) throw py::error_already_set();
-  registry.attr("function_type") = type;
-  registry.attr("layout") = layout_tag();
-  modules[key] = registry;
+  if (PyDict_SetItem(shared, key.ptr(), py::make_tuple(type, layout_tag()).ptr()) < 0) {
+    throw py::error_already_set();
+  }
   return reinterpret_cast<PyTypeObject*>(type.release().ptr());
 }
 

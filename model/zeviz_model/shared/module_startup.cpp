@@ -139,7 +139,9 @@ int Module::exec_step(PyObject* module) {
   return status;
 }
 
-// Steps 3 to 15 of the exec step; any failure throws.
+// The exec step once the module object is kept: namespace and builtins, the version warning, the
+// constants, the shared function type, the entry in sys.modules, the method tables and the module
+// body. Any failure throws; `texts_made` tells the caller whether a traceback entry can be made.
 void Module::run_steps(bool& texts_made) {
   py::handle module(module_);
   Py_XSETREF(namespace_, Py_XNewRef(PyModule_GetDict(module_)));
@@ -155,6 +157,9 @@ void Module::run_steps(bool& texts_made) {
     throw py::error_already_set();
   }
   texts_made = true;
+  // Each step above reports its own failure; an error still set here was left by a call that
+  // reported success all the same (a hash, a warning filter), and must fail the load rather than
+  // surface in a later, unrelated call.
   if (PyErr_Occurred()) throw py::error_already_set();
 
   if (!function_type_) function_type_ = shared_function_type();
@@ -216,6 +221,7 @@ void Module::make_method_runtimes() {
 }
 
 py::object Module::global(const Name& name) const {
+  // A null without an error set is a name the dictionary lacks; with one, the lookup itself failed.
   PyObject* value = PyDict_GetItemWithError(namespace_, name.ptr());
   if (!value && !PyErr_Occurred()) {
     value = PyDict_GetItemWithError(PyModule_GetDict(builtins_), name.ptr());

@@ -5,6 +5,36 @@
 
 static LRESULT CALLBACK mouse_hook(int code, WPARAM wp, LPARAM lp) { return CallNextHookEx(NULL, code, wp, lp); }
 
+/* Two low-level hooks: the newer passes each event on and notes what the older answered; the
+   older swallows wheel turns. */
+static char hook_log[1024];
+static void log_event(const char *who, int code, WPARAM wp, LPARAM lp) {
+  const MSLLHOOKSTRUCT *m = (const MSLLHOOKSTRUCT *)lp;
+  size_t used = strlen(hook_log);
+  snprintf(hook_log + used, sizeof hook_log - used, "%s%s(%d %#x at %ld,%ld delta %d injected %lu)", used ? " " : "",
+           who, code, (unsigned)wp, m->pt.x, m->pt.y, (short)HIWORD(m->mouseData), m->flags & LLMHF_INJECTED);
+}
+static LRESULT CALLBACK older_hook(int code, WPARAM wp, LPARAM lp) {
+  log_event("older", code, wp, lp);
+  return wp == WM_MOUSEWHEEL ? 1 : CallNextHookEx(NULL, code, wp, lp);
+}
+static LRESULT CALLBACK newer_hook(int code, WPARAM wp, LPARAM lp) {
+  log_event("newer", code, wp, lp);
+  LRESULT r = CallNextHookEx(NULL, code, wp, lp);
+  size_t used = strlen(hook_log);
+  snprintf(hook_log + used, sizeof hook_log - used, " next=%lld", (long long)r);
+  return r;
+}
+
+static void send_mouse(DWORD flags, DWORD data) {
+  INPUT in = {0};
+  in.type = INPUT_MOUSE;
+  in.mi.dwFlags = flags;
+  in.mi.mouseData = data;
+  hook_log[0] = 0;
+  SendInput(1, &in, sizeof in);
+}
+
 static LRESULT CALLBACK answering_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
   return m == WM_USER ? (LRESULT)(wp + lp) : DefWindowProcW(h, m, wp, lp);
 }
@@ -56,6 +86,16 @@ int main(void) {
   SetLastError(0);
   r = UnhookWindowsHookEx(hook);
   report("UnhookWindowsHookEx", "the same hook again", "%d, error %lu", r, GetLastError());
+
+  HHOOK older = SetWindowsHookExW(WH_MOUSE_LL, older_hook, NULL, 0);
+  HHOOK newer = SetWindowsHookExW(WH_MOUSE_LL, newer_hook, NULL, 0);
+  SetCursorPos(100, 200);
+  send_mouse(MOUSEEVENTF_WHEEL, 240);
+  report("CallNextHookEx", "a wheel turn the older hook swallows", "%s", hook_log);
+  send_mouse(MOUSEEVENTF_LEFTDOWN, 0);
+  report("CallNextHookEx", "a button press both pass on", "%s", hook_log);
+  UnhookWindowsHookEx(newer);
+  UnhookWindowsHookEx(older);
 
   MSG msg;
   r = PostThreadMessageW(GetCurrentThreadId(), WM_USER + 1, 7, -8);

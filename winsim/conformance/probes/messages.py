@@ -15,6 +15,41 @@ MOUSE_HOOK = HOOKPROC(lambda code, wp, lp: user32.CallNextHookEx(None, code, wp,
 ANSWERING = winsim.WNDPROC(lambda h, m, wp, lp: wp + lp if m == WM_USER else user32.DefWindowProcW(h, m, wp, lp))
 
 
+class MSLLHOOKSTRUCT(ctypes.Structure):
+    _fields_ = [("x", ctypes.c_int32), ("y", ctypes.c_int32), ("mouseData", ctypes.c_uint32),
+                ("flags", ctypes.c_uint32), ("time", ctypes.c_uint32), ("dwExtraInfo", ctypes.c_size_t)]
+
+
+hook_log = []
+
+
+def log_event(who, code, wp, lp):
+    m = MSLLHOOKSTRUCT.from_address(lp)
+    delta = ((m.mouseData >> 16) ^ 0x8000) - 0x8000
+    hook_log.append(f"{who}({code} {hexa(wp)} at {m.x},{m.y} delta {delta} injected {m.flags & 1})")
+
+
+def _older(code, wp, lp):
+    log_event("older", code, wp, lp)
+    return 1 if wp == 0x20A else user32.CallNextHookEx(None, code, wp, lp)
+
+
+def _newer(code, wp, lp):
+    log_event("newer", code, wp, lp)
+    r = user32.CallNextHookEx(None, code, wp, lp)
+    hook_log.append(f"next={r}")
+    return r
+
+
+OLDER, NEWER = HOOKPROC(_older), HOOKPROC(_newer)
+
+
+def send_mouse(message, data):
+    """SendInput of one mouse event at the cursor, as the injected one it is."""
+    hook_log.clear()
+    desktop.inject_mouse(message, 100, 200, data, 1)
+
+
 def start_thread(with_queue):
     """A thread that waits; with_queue gives it a message queue, as PeekMessageW would."""
     ids, done = [], threading.Event()
@@ -55,6 +90,16 @@ def run():
     set_last_error(0)
     r = user32.UnhookWindowsHookEx(hook)
     report("UnhookWindowsHookEx", "the same hook again", f"{r}, error {last_error()}")
+
+    older = user32.SetWindowsHookExW(WH_MOUSE_LL, OLDER, None, 0)
+    newer = user32.SetWindowsHookExW(WH_MOUSE_LL, NEWER, None, 0)
+    desktop.set_cursor_pos(100, 200)  # SetCursorPos
+    send_mouse(0x20A, 240 << 16)
+    report("CallNextHookEx", "a wheel turn the older hook swallows", " ".join(hook_log))
+    send_mouse(0x201, 0)
+    report("CallNextHookEx", "a button press both pass on", " ".join(hook_log))
+    user32.UnhookWindowsHookEx(newer)
+    user32.UnhookWindowsHookEx(older)
 
     msg = wintypes.MSG()
     r = user32.PostThreadMessageW(me, WM_USER + 1, 7, -8)

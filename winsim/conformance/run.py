@@ -16,6 +16,7 @@ import shutil
 import subprocess
 import sys
 import time
+import traceback
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -122,9 +123,12 @@ def run_winsim(sources):
     for source in sources:
         spec = importlib.util.spec_from_file_location(f"probes.{source.stem}", source)
         module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
         probe.lines.clear()
-        module.run()
+        try:
+            spec.loader.exec_module(module)
+            module.run()
+        except Exception:
+            raise Failure(f"{source.name} failed on winsim:\n{traceback.format_exc()}")
         probe.fresh()
         missing = winsim.desktop().unimplemented()
         if missing:

@@ -50,6 +50,9 @@ KNOWN = {
     ("GetDriveTypeW", "a folder, not a root"): (
         WINE_DEPARTS, "the documentation asks for a root directory and answers DRIVE_NO_ROOT_DIR (1) for a "
         "path that is not one; Wine answers the type of the drive the folder is on"),
+    ("GetDpiForMonitor", "a NULL pointer"): (
+        WINE_DEPARTS, "a bad pointer is documented to give E_INVALIDARG; Wine answers "
+        "HRESULT_FROM_WIN32(ERROR_INVALID_ADDRESS)"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

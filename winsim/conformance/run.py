@@ -26,7 +26,7 @@ BUILD = ROOT / "build" / "conformance"
 PREFIX = BUILD / "wineprefix"
 TABLE = ROOT / "winsim" / "CONFORMANCE.md"
 CC = "x86_64-w64-mingw32-gcc-posix"
-LIBS = ["-luser32", "-lgdi32", "-lshell32", "-lole32", "-luuid", "-ladvapi32"]
+LIBS = ["-luser32", "-lgdi32", "-lshell32", "-lole32", "-luuid", "-ladvapi32", "-lshcore"]
 VERDICTS = ("winsim differs", "Wine departs from the documentation")
 
 

@@ -3,7 +3,8 @@
 A copy of 50 paths to the clipboard and their paste back, through Errand and through a plain
 Python class making the same system calls; and a delete of 20 files to the recycle bin, through
 Errand and as the bare renames into a folder that winsim's file operation amounts to; and an
-elevated run of a program that ends at once, against subprocess.run of the same program. Every
+elevated run of a program that ends at once, against subprocess.run of the same program; and a
+shortcut resolved from the cache and through the link object, against the bare os.stat. Every
 figure is a ratio against a reference timed in the same run; the script exits 0 either way.
 """
 import ctypes
@@ -151,8 +152,27 @@ def elevated():
           f"{theirs * 1e6:.0f} us, ratio {ours / theirs:.2f} (informative: winsim's wait polls every millisecond)")
 
 
+def shortcuts():
+    native = Errand()
+    with tempfile.TemporaryDirectory(prefix="errand-bench-") as root:
+        lnk = os.path.join(root, "app.lnk")
+        with open(lnk, "w") as f:
+            f.write("[winsim shortcut]\ntarget=/opt/app\n")
+        if native.shortcut_target(lnk) != "/opt/app":
+            raise SystemExit("shortcut_target gave another target")
+
+        def miss():
+            native._lnk_cache.clear()
+            native.shortcut_target(lnk)
+        hit, resolved, stat = best(lambda: native.shortcut_target(lnk), miss, lambda: os.stat(lnk))
+    print(f"shortcut_target: a cache hit {hit * 1e6:.1f} us against the bare os.stat {stat * 1e6:.1f} us, "
+          f"ratio {hit / stat:.2f}; a miss through the link object {resolved * 1e6:.0f} us, "
+          f"{resolved / hit:.0f}x a hit")
+
+
 if __name__ == "__main__":
     winsim.desktop().reset()
     clipboard()
     recycle()
+    shortcuts()
     elevated()

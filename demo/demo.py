@@ -56,6 +56,7 @@ def main():
     census_tour.show()
     print()
     errand_tour.show()
+    errand_tour.show_shortcut()
     errand_tour.show_system()
     print()
     yardstick_tour.show()

@@ -60,3 +60,20 @@ def show_system():
     print(f"  with the user declining elevation: {e.run_elevated('/bin/sh', '-c true')}")
     print(f"  show_properties('/tmp'): {e.show_properties('/tmp')}; process handles left open: "
           f"{desktop.kernel_handles()}")
+
+
+def show_shortcut():
+    desktop = winsim.desktop()
+    desktop.reset()
+    e = errand.Errand()
+    with tempfile.TemporaryDirectory(prefix="errand-tour-") as root:
+        lnk = os.path.join(root, "Editor.lnk")
+        with open(lnk, "w") as f:
+            f.write("[winsim shortcut]\ntarget=/usr/bin/editor\n")
+        print(f"  shortcut_target('Editor.lnk'): {e.shortcut_target(lnk)!r}")
+        desktop.clear_calls()
+        again = e.shortcut_target(lnk)
+        print(f"  again: {again!r}, from the cache with {len(desktop.calls())} system calls; "
+              f"_lnk_cache holds {len(e._lnk_cache)} entry")
+        links = [o for o in desktop.com_objects() if o["kind"] == "shell link"]
+        print(f"  shell link objects made: {len(links)}, references left: {sum(o['refs'] for o in links)}")

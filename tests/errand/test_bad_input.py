@@ -120,3 +120,12 @@ def test_show_properties(e, desktop, path):
     desktop.reset()
     assert e.show_properties(path) in (True, False)
     settled(desktop)
+
+
+@SETTINGS
+@given(path=path_like)
+def test_shortcut_target(e, desktop, path):
+    desktop.reset()
+    assert type(e.shortcut_target(path)) is str  # a path refused by the path functions gives ""
+    assert all(o["refs"] == 0 for o in desktop.com_objects())
+    settled(desktop)

@@ -29,6 +29,7 @@ METHODS = [
     ("copy_files", ("self", "paths", "cut"), (False,)),
     ("paste_files", ("self",), None),
     ("delete_to_recycle", ("self", "paths", "silent"), (False,)),
+    ("shortcut_target", ("self", "path"), None),
     ("_guid", ("text",), None),
     ("is_local_fixed", ("self", "path"), None),
     ("current_user_sid", ("self",), None),

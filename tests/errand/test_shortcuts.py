@@ -57,3 +57,135 @@ def test_uuid_parsing_is_loaded_by_the_first_call():
 
 def test_repeated_records_leave_no_residue(e):
     assert_no_residue(lambda: e._guid(IDENTIFIERS[0]), 10000)
+
+
+# Shortcut targets: files in winsim's own link format resolved through the shell's link object,
+# the cache by path form and modification time, its bound, and a failure at each COM step with
+# every interface released.
+import ntpath  # noqa: E402
+import os  # noqa: E402
+import types  # noqa: E402
+
+
+def link(path, target=None, header="[winsim shortcut]"):
+    lines = [header] + ([f"target={target}"] if target is not None else [])
+    path.write_text("\n".join(lines) + "\n")
+    return str(path)
+
+
+def creations(desktop):
+    return [name for name, _ in desktop.calls()].count("CoCreateInstance")
+
+
+def all_released(desktop):
+    links = [o for o in desktop.com_objects() if o["kind"] == "shell link"]
+    return all(o["refs"] == 0 and o["destroyed"] for o in links)
+
+
+@pytest.fixture
+def windows_expansion(errand, monkeypatch):
+    """The module's path functions case-fold and expand as Windows does; files stay the host's."""
+    path = types.SimpleNamespace(normcase=ntpath.normcase, expandvars=ntpath.expandvars,
+                                 getmtime=os.path.getmtime, abspath=os.path.abspath)
+    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path, environ=os.environ))
+
+
+def test_a_shortcut_gives_its_target_and_releases_the_link(e, desktop, tmp_path):
+    lnk = link(tmp_path / "app.lnk", "/opt/app/run")
+    assert e.shortcut_target(lnk) == "/opt/app/run"
+    assert all_released(desktop) and len(desktop.com_objects()) == 1
+    names = [name for name, _ in desktop.calls()]
+    assert names[:2] == ["CoInitializeEx", "CoCreateInstance"]
+    assert [n for n in names if "::" in n] == ["IShellLinkW::QueryInterface", "IPersistFile::Load",
+                                              "IShellLinkW::GetPath", "IPersistFile::Release", "IShellLinkW::Release"]
+    get_path = [args for name, args in desktop.calls() if name == "IShellLinkW::GetPath"][0]
+    assert get_path[2:] == (1024, None, 4)  # raw path
+
+
+def test_environment_references_are_expanded_as_windows_expands_them(e, desktop, tmp_path, windows_expansion,
+                                                                     monkeypatch):
+    monkeypatch.setenv("SystemRoot", "C:\\Windows")
+    monkeypatch.delenv("NO_SUCH_VARIABLE", raising=False)
+    assert e.shortcut_target(link(tmp_path / "a.lnk", "%SystemRoot%\\notepad.exe")) == "C:\\Windows\\notepad.exe"
+    assert e.shortcut_target(link(tmp_path / "b.lnk", "%NO_SUCH_VARIABLE%\\x")) == "%NO_SUCH_VARIABLE%\\x"
+
+
+def test_a_hit_makes_no_com_call_until_the_file_changes(e, desktop, tmp_path):
+    lnk = link(tmp_path / "app.lnk", "/one")
+    assert e.shortcut_target(lnk) == "/one"
+    desktop.clear_calls()
+    assert e.shortcut_target(path=lnk) == "/one" and desktop.calls() == []
+    link(tmp_path / "app.lnk", "/two")
+    os.utime(lnk, (1, 1_000_000))
+    assert e.shortcut_target(lnk) == "/two"
+    assert [name for name, _ in desktop.calls()][:2] == ["CoInitializeEx", "CoCreateInstance"]
+    assert len(e._lnk_cache) == 2  # the old entry stays
+
+
+def test_forms_of_one_path_share_an_entry_and_a_relative_form_has_its_own(e, desktop, tmp_path, windows_expansion,
+                                                                          monkeypatch):
+    lnk = link(tmp_path / "App.lnk", "/t")
+    monkeypatch.chdir(tmp_path)
+    assert e.shortcut_target(lnk) == "/t"
+    e.shortcut_target(lnk.upper().replace(str(tmp_path).upper(), str(tmp_path)))  # same file, other case
+    e.shortcut_target(lnk.replace("/", "\\").replace("\\", "/"))
+    assert creations(desktop) == 1
+    assert e.shortcut_target("App.lnk") == "/t" and creations(desktop) == 2
+    assert len(e._lnk_cache) == 2
+
+
+@pytest.mark.parametrize("path", ["/no/such/file.lnk", "", None, 5.5, b"\xff"])
+def test_a_path_without_a_key_gives_empty_and_makes_no_cache(e, desktop, path):
+    assert e.shortcut_target(path) == ""
+    assert "_lnk_cache" not in vars(e) and creations(desktop) == 0
+
+
+@pytest.mark.parametrize("content", ["plain text\n", "[winsim shortcut]\n"], ids=["not a shortcut", "no target"])
+def test_a_file_that_gives_no_target_is_cached_empty(e, desktop, tmp_path, content):
+    f = tmp_path / "x.lnk"
+    f.write_text(content)
+    assert e.shortcut_target(str(f)) == "" and e.shortcut_target(str(f)) == ""
+    assert creations(desktop) == 1 and list(e._lnk_cache.values()) == [""] and all_released(desktop)
+
+
+@pytest.mark.parametrize("entry, status", [("CoCreateInstance", 0x80040154), ("IShellLinkW::QueryInterface", 0x80004002),
+                                           ("IPersistFile::Load", 0x80004005), ("IShellLinkW::GetPath", 1),
+                                           ("IShellLinkW::GetPath", 0x80004005)])
+def test_a_failure_at_each_com_step_is_cached_empty_with_everything_released(e, desktop, tmp_path, entry, status):
+    lnk = link(tmp_path / "app.lnk", "/t")
+    desktop.force_com_result(entry, status)
+    assert e.shortcut_target(lnk) == ""
+    assert all_released(desktop) and e._lnk_cache == {(os.path.normcase(lnk), os.path.getmtime(lnk)): ""}
+
+
+@pytest.mark.parametrize("error, passes", [(ValueError, False), (KeyboardInterrupt, True)])
+def test_an_error_after_the_link_is_made_still_releases_it(e, errand, desktop, tmp_path, monkeypatch, error, passes):
+    lnk = link(tmp_path / "app.lnk", "/t")
+
+    def abspath(p):
+        raise error("no absolute form")
+    path = types.SimpleNamespace(normcase=os.path.normcase, getmtime=os.path.getmtime, abspath=abspath,
+                                 expandvars=os.path.expandvars)
+    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path))
+    if passes:
+        with pytest.raises(error):
+            e.shortcut_target(lnk)
+        assert e._lnk_cache == {}
+    else:
+        assert e.shortcut_target(lnk) == "" and list(e._lnk_cache.values()) == [""]
+    assert all_released(desktop)
+
+
+@pytest.mark.parametrize("filled, after", [(2000, 2001), (2001, 1)])
+def test_the_cache_is_emptied_whole_past_2000_entries(e, tmp_path, filled, after):
+    lnk = link(tmp_path / "app.lnk", "/t")
+    e._lnk_cache = {(f"k{i}", 0.0): "" for i in range(filled)}
+    assert e.shortcut_target(lnk) == "/t"
+    assert len(e._lnk_cache) == after
+
+
+def test_each_miss_starts_com_and_a_hit_does_not(e, desktop, tmp_path):
+    first, second = link(tmp_path / "a.lnk", "/a"), link(tmp_path / "b.lnk", "/b")
+    for p in (first, second, first, second):
+        e.shortcut_target(p)
+    assert [name for name, _ in desktop.calls()].count("CoInitializeEx") == 2

@@ -98,9 +98,23 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(hNameMappings);
   ZEVIZ_NAME(lpszProgressTitle);
 
-  // identifier records
+  // identifier records and shortcuts
   ZEVIZ_NAME(uuid);
   ZEVIZ_NAME(GUID);
+  ZEVIZ_NAME(_guid);
+  ZEVIZ_NAME(_lnk_cache);
+  ZEVIZ_NAME(normcase);
+  ZEVIZ_NAME(getmtime);
+  ZEVIZ_NAME(expandvars);
+  ZEVIZ_NAME(setdefault);
+  ZEVIZ_NAME(clear);
+  ZEVIZ_NAME(windll);
+  ZEVIZ_NAME(ole32);
+  ZEVIZ_NAME(CoInitializeEx);
+  ZEVIZ_NAME(CoCreateInstance);
+  ZEVIZ_TEXT(CLSID_ShellLink, "00021401-0000-0000-C000-000000000046");
+  ZEVIZ_TEXT(IID_IShellLinkW, "000214F9-0000-0000-C000-000000000046");
+  ZEVIZ_TEXT(IID_IPersistFile, "0000010B-0000-0000-C000-000000000046");
 
   // the execute-information record
   ZEVIZ_NAME(SHELLEXECUTEINFOW);
@@ -162,6 +176,12 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(token_user, 1);         // TokenUser
   ZEVIZ_INT(default_token_size, 256);
   ZEVIZ_INT(thousand, 1000);
+  ZEVIZ_INT(two, 2);
+  ZEVIZ_INT(three, 3);
+  ZEVIZ_INT(five, 5);
+  ZEVIZ_INT(apartment_threaded, 2);  // COINIT_APARTMENTTHREADED
+  ZEVIZ_INT(inproc_server, 1);       // CLSCTX_INPROC_SERVER
+  ZEVIZ_INT(target_characters, 1024);
   ZEVIZ_INT(longest_wait, 0xFFFFFFFE);
 
   ZEVIZ_BUILTIN(staticmethod);
@@ -190,8 +210,11 @@ py::object paste_files(py::handle self);
 // the recycle bin
 py::object delete_to_recycle(py::handle self, py::handle paths, py::handle silent);
 
-// shortcuts
+// shortcuts, and the inner functions of the module in table order
+py::object shortcut_target(py::handle self, py::handle path);
+py::object shortcut_target_vcall(py::handle ptr, py::handle index, py::handle argtypes, py::handle args);
 py::object guid(py::handle text);
+constexpr std::size_t kShortcutVcall = 0;
 
 // drives and the user
 py::object is_local_fixed(py::handle self, py::handle path);

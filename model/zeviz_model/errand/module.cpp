@@ -34,6 +34,14 @@ void body(zeviz::Module& m) {
   });
 }
 
+// The interface-table call that shortcut_target makes for itself, with its own traceback entry.
+zeviz::MethodSpec vcall_function() {
+  zeviz::MethodSpec spec = zeviz::star_method<&shortcut_target_vcall>(
+      "Errand.shortcut_target.<locals>.vcall", {"ptr", "index", "argtypes"}, "args", {"vtbl", "fn"});
+  spec.entry = "Errand.shortcut_target.vcall";
+  return spec;
+}
+
 }  // namespace
 
 zeviz::Module M({
@@ -52,6 +60,9 @@ zeviz::Module M({
                              {nullptr}),
         method<&delete_to_recycle>("Errand.delete_to_recycle", {"self", "paths", "silent"},
                                    {"SHFILEOPSTRUCTW", "buf", "op", "r"}, {&N.defaults_false}),
+        method<&shortcut_target>("Errand.shortcut_target", {"self", "path"},
+                                 {"key", "cache", "target", "psl", "ppf", "vcall", "ole32", "clsid", "iid_link",
+                                  "iid_file", "buf", "p"}),
         zeviz::static_method<&guid>("Errand._guid", {"text"}, {"uuid", "GUID", "g"}),
         method<&is_local_fixed>("Errand.is_local_fixed", {"self", "path"}, {"drive", "root"}, {nullptr}),
         method<&current_user_sid>("Errand.current_user_sid", {"self"},
@@ -60,7 +71,9 @@ zeviz::Module M({
                               {"SHELLEXECUTEINFOW", "sei", "ms", "code"}, {&N.defaults_timeout}),
         method<&show_properties>("Errand.show_properties", {"self", "path"}, {}, {nullptr}),
     },
-    {},
+    {
+        vcall_function(),
+    },
     {},
     &body,
 });

@@ -189,3 +189,13 @@ def test_each_miss_starts_com_and_a_hit_does_not(e, desktop, tmp_path):
     for p in (first, second, first, second):
         e.shortcut_target(p)
     assert [name for name, _ in desktop.calls()].count("CoInitializeEx") == 2
+
+
+def test_repeated_resolutions_leave_no_residue(e, desktop, tmp_path):
+    lnk = link(tmp_path / "app.lnk", "/t")
+
+    def miss():
+        e._lnk_cache.clear()
+        e.shortcut_target(lnk)
+    e.shortcut_target(lnk)
+    assert_no_residue(miss, 3000, before_measuring=desktop.clear_calls)

@@ -1,4 +1,6 @@
 # FenceNative's window queries, show and hide, and the desktop extended style, on winsim's desktop.
+import enum
+
 import pytest
 
 from model.zeviz_model.paddock import FenceNative
@@ -87,6 +89,18 @@ def test_get_dpi(fence, windows, desktop):
     for hwnd in (0, None, windows["gone"], Untestable(), 1.5):
         assert fence.get_dpi(hwnd) == 96
     assert FenceNative.get_dpi(None, windows["top"]) == 96  # `self` is not checked
+
+
+class Dpi(enum.IntEnum):
+    HIGH = 144
+
+
+@pytest.mark.parametrize("answer, expected", [(True, 1), (Dpi.HIGH, 144), (120.7, 120)],
+                         ids=["True", "an IntEnum", "a float"])
+def test_get_dpi_gives_a_plain_int_of_the_answer(fence, windows, answer, expected):
+    fence._get_dpi = lambda hwnd: answer
+    result = fence.get_dpi(windows["top"])
+    assert type(result) is int and result == expected
 
 
 def test_get_dpi_without_the_system_query(desktop, windows):

@@ -78,6 +78,9 @@ extern zeviz::Module M;
 
 using zeviz::owned;
 
+// os.path, read through the module's `os` at the moment of use
+inline py::object os_path() { return M.global(N.os).attr(N.path); }
+
 // _known_folder
 py::object known_folder(py::handle self, py::handle guid_text);
 

@@ -8,8 +8,6 @@ using zeviz::truth;
 
 namespace {
 
-py::object os_path() { return M.global(N.os).attr(N.path); }
-
 // `path and os.path.isdir(path)`
 bool is_folder(py::handle path) { return truth(path) && truth(os_path().attr(N.isdir)(path)); }
 
@@ -95,8 +93,8 @@ py::object is_public(py::handle self, py::handle path) {
     };
     py::object pub = normalised(self.attr(N.public_desktop)());
     py::object p = normalised(path);
-    return py::bool_(p.equal(pub) || truth(p.attr(N.startswith)(pub + N.backslash)));
-  }, [] { return py::object(py::bool_(false)); });
+    return zeviz::boolean(p.equal(pub) || truth(p.attr(N.startswith)(pub + N.backslash)));
+  }, [] { return zeviz::boolean(false); });
 }
 
 }  // namespace census

@@ -7,8 +7,6 @@ using zeviz::truth;
 
 namespace {
 
-py::object os_path() { return M.global(N.os).attr(N.path); }
-
 // `size in (None, "")`
 bool no_size(py::handle size) {
   for (PyObject* absent : {Py_None, N.empty.ptr()}) {

@@ -61,7 +61,7 @@ py::object init(py::handle self) {
   self.attr(N._drop_cb) = py::none();
   self.attr(N._wheel_cb) = py::none();
   self.attr(N._click_cb) = py::none();
-  self.attr(N._wheel_started) = py::bool_(false);
+  self.attr(N._wheel_started) = zeviz::boolean(false);
   self.attr(N._wheel_hook) = py::none();
   self.attr(N._wheel_proc) = py::none();
   self.attr(N.hook_installed_at) = N.zero_seconds;

@@ -7,15 +7,9 @@ namespace paddock {
 using zeviz::guarded;
 using zeviz::truth;
 
-namespace {
-
-// self.user32.FindWindowExW(window, None, "SHELLDLL_DefView", None): the icon view directly
-// inside `window`, or a false value.
 py::object icon_view_in(py::handle self, py::handle window) {
   return self.attr(N.user32).attr(N.FindWindowExW)(window, py::none(), N.SHELLDLL_DefView, py::none());
 }
-
-}  // namespace
 
 // def desktop_host(self):
 //     try:
@@ -138,7 +132,7 @@ py::object attach_input_chain(py::handle self, py::handle hwnd) {
     tids.attr(N.discard)(N.zero);
     py::object done = self.attr(N._input_attached).attr(N.setdefault)(hwnd, py::set());
     for (py::handle t : py::object(tids - done)) {
-      if (truth(u.attr(N.AttachThreadInput)(t, tid_host, py::bool_(true)))) done.attr(N.add)(t);
+      if (truth(u.attr(N.AttachThreadInput)(t, tid_host, zeviz::boolean(true)))) done.attr(N.add)(t);
     }
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });

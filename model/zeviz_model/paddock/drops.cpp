@@ -30,7 +30,7 @@ py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
   self.attr(N._hwnd_fence)[hwnd] = fence_id;
   if (self.attr(N._subclassed).contains(hwnd)) return zeviz::boolean(true);
   return guarded([&] {
-    self.attr(N.shell32).attr(N.DragAcceptFiles)(hwnd, py::bool_(true));
+    self.attr(N.shell32).attr(N.DragAcceptFiles)(hwnd, zeviz::boolean(true));
     zeviz::Scope scope = M.make_scope(kEnableDropScope);
     scope.set(EnableDropScope::self, self);
     py::object _proc = M.make_inner(kEnableDropProc, scope);

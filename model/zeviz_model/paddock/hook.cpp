@@ -43,7 +43,7 @@ py::object set_click_callback(py::handle self, py::handle cb) {
 //     threading.Thread(target=self._wheel_thread, daemon=True).start()
 py::object install_wheel_scroll(py::handle self) {
   if (truth(self.attr(N._wheel_started))) return py::none();
-  self.attr(N._wheel_started) = py::bool_(true);
+  self.attr(N._wheel_started) = zeviz::boolean(true);
   py::object thread = M.global(N.threading).attr(N.Thread)(
       py::arg("target") = self.attr(N._wheel_thread), py::arg("daemon") = true);
   thread.attr(N.start)();

@@ -245,6 +245,9 @@ py::object hide(py::handle self, py::handle hwnd);
 py::object restore_no_activate(py::handle self, py::handle hwnd);
 
 // desktop host, attachment, input chain
+// self.user32.FindWindowExW(window, None, "SHELLDLL_DefView", None): the icon view directly
+// inside `window`, or a false value.
+py::object icon_view_in(py::handle self, py::handle window);
 py::object desktop_host(py::handle self);
 py::object desktop_host_cb(zeviz::Scope& scope, py::handle h, py::handle lparam);
 py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host);

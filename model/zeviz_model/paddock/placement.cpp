@@ -60,8 +60,7 @@ py::object needs_raise(py::handle self, py::handle hwnd) {
   return guarded([&] {
     py::object host = self.attr(N._parented).attr(N.get)(hwnd);
     if (!truth(host)) return zeviz::boolean(false);
-    py::object defview =
-        self.attr(N.user32).attr(N.FindWindowExW)(host, py::none(), N.SHELLDLL_DefView, py::none());
+    py::object defview = icon_view_in(self, host);
     if (!truth(defview)) return zeviz::boolean(false);
     py::object cur = self.attr(N.user32).attr(N.GetWindow)(hwnd, self.attr(N.GW_HWNDPREV));
     for (py::handle _ : N.range(N.n256)) {
@@ -135,9 +134,9 @@ py::object set_corner_radius(py::handle self, py::handle hwnd, py::handle w, py:
       py::object diameter = N.two.object() * pr;
       py::object rgn = self.attr(N.gdi32).attr(N.CreateRoundRectRgn)(N.zero, N.zero, zeviz::integer(w),
                                                                       zeviz::integer(h), diameter, diameter);
-      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, rgn, py::bool_(true));
+      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, rgn, zeviz::boolean(true));
     } else {
-      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, py::none(), py::bool_(true));
+      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, py::none(), zeviz::boolean(true));
     }
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });

@@ -118,7 +118,7 @@ py::object get_dpi(py::handle self, py::handle hwnd) {
   return guarded([&] {
     if (!self.attr(N._get_dpi).is_none() && truth(hwnd)) {
       py::object d = self.attr(N._get_dpi)(hwnd);
-      if (truth(d)) return py::object(py::int_(d));
+      if (truth(d)) return zeviz::integer(d);
     }
     return N.n96.object();
   }, [] { return N.n96.object(); });

@@ -15,6 +15,16 @@ def native_entries(error):
             if not f.filename.endswith(".py")]
 
 
+def swallowing(error_type, call):
+    """`call` as a callable that ends quietly when it raises `error_type`."""
+    def run():
+        try:
+            call()
+        except error_type:
+            pass
+    return run
+
+
 def assert_no_residue(work, repetitions, before_measuring=None):
     """Runs `work` many times and fails when every one of three batches of `repetitions` calls
     left objects, memory blocks or (on a debug interpreter) references behind.

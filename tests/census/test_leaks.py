@@ -2,19 +2,10 @@
 # drops and with the wrong arguments, leaves no objects, memory blocks or references behind.
 import pytest
 
-from support import assert_no_residue
+from support import assert_no_residue, swallowing
 from model.zeviz_model.census import CensusTaker
 
 USER_ID = "B4BFCC3A-DB2C-424C-B029-7FE99A87C641"
-
-
-def _swallow(error_type, call):
-    def run():
-        try:
-            call()
-        except error_type:
-            pass
-    return run
 
 
 def _fresh_dirs(t, d):
@@ -64,4 +55,4 @@ def test_calls_leave_no_residue(taker, desktop, populated, name):
 @pytest.mark.parametrize("name", ARGUMENT_ERRORS)
 def test_argument_errors_leave_no_residue(taker, desktop, name):
     call = ARGUMENT_ERRORS[name]
-    assert_no_residue(_swallow(TypeError, lambda: call(taker)), 10000)
+    assert_no_residue(swallowing(TypeError, lambda: call(taker)), 10000)

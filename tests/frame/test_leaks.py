@@ -4,29 +4,20 @@
 # up as a change proportional to the repetitions.
 import pytest
 
-from support import assert_no_residue
+from support import assert_no_residue, swallowing
 
 from model.zeviz_model.paddock import FenceNative
-
-
-def _swallow(error_type, call):
-    def run():
-        try:
-            call()
-        except error_type:
-            pass
-    return run
 
 
 def workloads(probe):
     p = probe.Probe()
     return {
         "successful calls": lambda: (p.defaults(1, c=3), probe.Probe.twice(2), p.with_cleanup(None, None, [])),
-        "argument errors": _swallow(TypeError, lambda: p.defaults(1, d=2)),
-        "count errors": _swallow(TypeError, lambda: p.defaults()),
+        "argument errors": swallowing(TypeError, lambda: p.defaults(1, d=2)),
+        "count errors": swallowing(TypeError, lambda: p.defaults()),
         "guarded errors": lambda: p.guarded_raise(ValueError("dropped")),
-        "errors leaving a method": _swallow(ValueError, lambda: p.unguarded_raise(ValueError("x"))),
-        "clean-up errors": _swallow(RuntimeError, lambda: p.with_cleanup(KeyError(), RuntimeError(), [])),
+        "errors leaving a method": swallowing(ValueError, lambda: p.unguarded_raise(ValueError("x"))),
+        "clean-up errors": swallowing(RuntimeError, lambda: p.with_cleanup(KeyError(), RuntimeError(), [])),
         "inner functions": lambda: p.make_counter(1)(2),
         "classes made in methods": p.make_record,
         "constructions": FenceNative,

@@ -8,20 +8,11 @@ import pytest
 
 import winsim
 from desktop_shell import Shell
-from support import assert_no_residue
+from support import assert_no_residue, swallowing
 from model.zeviz_model import paddock
 from model.zeviz_model.paddock import FenceNative
 
 WM_MOUSEWHEEL, WM_LBUTTONDOWN = 0x20A, 0x201
-
-
-def _swallow(error_type, call):
-    def run():
-        try:
-            call()
-        except error_type:
-            pass
-    return run
 
 
 # Every window on Windows has a procedure (its class's), which subclassing replaces and release
@@ -133,7 +124,7 @@ def test_calls_leave_no_residue(scene, name, kind):
         work = lambda: success(scene)
     elif isinstance(failure, type):
         method = getattr(scene.f, name)
-        work = _swallow(failure, lambda: method("x"))
+        work = swallowing(failure, lambda: method("x"))
     else:
         work = lambda: failure(scene)
     assert_no_residue(work, 10000, before_measuring=scene.desktop.clear_calls)
@@ -143,4 +134,4 @@ def test_calls_leave_no_residue(scene, name, kind):
 def test_argument_errors_leave_no_residue(scene, name):
     method = FenceNative if name == "__init__" else getattr(scene.f, name)
     too_many = (1,) * 9
-    assert_no_residue(_swallow(TypeError, lambda: method(*too_many)), 10000)
+    assert_no_residue(swallowing(TypeError, lambda: method(*too_many)), 10000)

@@ -22,14 +22,6 @@ struct Registration {
   Registration() { register_reset(&reset_clipboard); }
 } registration;
 
-size_t copy_out(const std::string& text, char* buf, size_t cap) {
-  if (buf && cap > text.size()) {
-    text.copy(buf, text.size());
-    buf[text.size()] = '\0';
-  }
-  return text.size();
-}
-
 }  // namespace
 
 Clipboard& clipboard() {

@@ -12,14 +12,6 @@ using namespace winsim;
 
 namespace {
 
-size_t copy_out(const std::string& text, char* buf, size_t cap) {
-  if (buf && cap > text.size()) {
-    text.copy(buf, text.size());
-    buf[text.size()] = '\0';
-  }
-  return text.size();
-}
-
 std::string text_literal(const std::wstring& s) {
   std::string out;
   append_text_literal(out, s.data(), s.size());
@@ -39,6 +31,14 @@ std::string region_literal(Handle h) {
   return "{'handle': " + std::to_string(h) + ", 'kind': 'roundrect', 'rect': " +
          rect_literal({r.x1, r.y1, r.x2, r.y2}) + ", 'ellipse': (" + std::to_string(r.ellipse_w) + ", " +
          std::to_string(r.ellipse_h) + "), 'owner': " + std::to_string(r.owner_window) + "}";
+}
+
+// A parent as the control API takes it: 0 is the desktop, 0xFFFFFFFD (HWND_MESSAGE) the root
+// of the message-only windows.
+uint32_t parent_window(uint32_t parent) {
+  if (parent == 0) return kDesktopWindow;
+  if (parent == 0xFFFFFFFDu) return kMessageRoot;
+  return parent;
 }
 
 }  // namespace
@@ -74,8 +74,7 @@ uint32_t winsim_create_window(const wchar_t* cls, const wchar_t* title, uint32_t
     w.exstyle = exstyle;
     // Every window has a procedure: without one of its own, its class's, DefWindowProcW.
     w.proc = proc ? reinterpret_cast<WNDPROC>(proc) : default_window_procedure();
-    if (parent == 0) parent = kDesktopWindow;
-    if (parent == 0xFFFFFFFDu) parent = kMessageRoot;
+    parent = parent_window(parent);
     return create_window(std::move(w), parent);
   });
 }
@@ -118,8 +117,7 @@ size_t winsim_describe_window(uint32_t h, char* buf, size_t cap) {
 size_t winsim_z_order(uint32_t parent, char* buf, size_t cap) {
   return guarded<size_t>(0, [&]() -> size_t {
     Lock lock(state_mutex());
-    if (parent == 0) parent = kDesktopWindow;
-    if (parent == 0xFFFFFFFDu) parent = kMessageRoot;
+    parent = parent_window(parent);
     const Window* w = find_window(parent);
     if (!w) return copy_out("None", buf, cap);
     std::string s = "[";

@@ -41,14 +41,6 @@ struct Registration {
   Registration() { register_reset(&reset_heap); }
 } registration;
 
-size_t copy_out(const std::string& text, char* buf, size_t cap) {
-  if (buf && cap > text.size()) {
-    text.copy(buf, text.size());
-    buf[text.size()] = '\0';
-  }
-  return text.size();
-}
-
 }  // namespace
 
 HGLOBAL global_alloc(UINT flags, size_t bytes) {

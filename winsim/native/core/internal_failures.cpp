@@ -1,5 +1,7 @@
 // Failures inside winsim: recorded as faults, and asked for by tests of the failure paths.
 #include <atomic>
+#include <exception>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
@@ -28,8 +30,19 @@ const bool registered = (register_reset(&forget_asked), true);
 
 }  // namespace
 
-void record_internal_failure(const char* function, const char* what, bool out_of_memory) {
-  set_last_error(out_of_memory ? win::ERROR_NOT_ENOUGH_MEMORY : win::ERROR_INTERNAL_ERROR);
+void record_internal_failure(const char* function) noexcept {
+  const char* what = "an exception of unknown type";
+  DWORD error = win::ERROR_INTERNAL_ERROR;
+  try {
+    throw;
+  } catch (const std::bad_alloc&) {
+    what = "out of memory";
+    error = win::ERROR_NOT_ENOUGH_MEMORY;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  set_last_error(error);
   try {
     record_fault(std::string(function) + " failed inside winsim: " + what);
   } catch (...) {

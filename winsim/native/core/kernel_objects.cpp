@@ -55,14 +55,6 @@ struct Registration {
   Registration() { register_reset(&reset_kernel); }
 } registration;
 
-size_t copy_out(const std::string& text, char* buf, size_t cap) {
-  if (buf && cap > text.size()) {
-    text.copy(buf, text.size());
-    buf[text.size()] = '\0';
-  }
-  return text.size();
-}
-
 uint32_t fnv1a(const std::string& text, uint32_t seed) {
   uint32_t h = 2166136261u ^ seed;
   for (unsigned char c : text) h = (h ^ c) * 16777619u;

@@ -19,14 +19,6 @@ struct Registration {
   Registration() { register_reset(&reset_recycle_bin); }
 } registration;
 
-size_t copy_out(const std::string& text, char* buf, size_t cap) {
-  if (buf && cap > text.size()) {
-    text.copy(buf, text.size());
-    buf[text.size()] = '\0';
-  }
-  return text.size();
-}
-
 std::string literal(const std::wstring& text) {
   std::string out;
   append_text_literal(out, text.data(), text.size());

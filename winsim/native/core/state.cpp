@@ -64,14 +64,6 @@ void append_py_string(std::string& out, const std::string& s) {
   out += '\'';
 }
 
-size_t copy_out(const std::string& text, char* buf, size_t cap) {
-  if (buf && cap > text.size()) {
-    text.copy(buf, text.size());
-    buf[text.size()] = '\0';
-  }
-  return text.size();
-}
-
 }  // namespace
 
 DWORD last_error() {
@@ -192,6 +184,14 @@ void reset_state() {
   r.task_blocks.clear();
   r.task_freed.clear();
   ++g_reset_generation;
+}
+
+size_t copy_out(const std::string& text, char* buf, size_t cap) {
+  if (buf && cap > text.size()) {
+    text.copy(buf, text.size());
+    buf[text.size()] = '\0';
+  }
+  return text.size();
 }
 
 }  // namespace winsim

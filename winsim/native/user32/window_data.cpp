@@ -22,8 +22,6 @@ struct InstallDefault {
   InstallDefault() { winsim::set_default_proc(&default_proc, &DefWindowProcW); }
 } install_default;
 
-LPARAM make_lparam(int lo, int hi) { return static_cast<LPARAM>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF)); }
-
 LRESULT default_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   Handle handle = winsim::from_hwnd(h);
   switch (msg) {
@@ -53,11 +51,11 @@ LRESULT default_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       }
       // WM_MOVE first, then WM_SIZE; a minimised window has no client area.
       if (!(pos->flags & win::SWP_NOMOVE))
-        winsim::send_message(handle, win::WM_MOVE, 0, make_lparam(pos->x, pos->y));
+        winsim::send_message(handle, win::WM_MOVE, 0, win::make_lparam(pos->x, pos->y));
       if (!(pos->flags & win::SWP_NOSIZE)) {
         bool minimized = style & win::WS_MINIMIZE;
         WPARAM kind = minimized ? 1 : (style & win::WS_MAXIMIZE) ? 2 : 0;
-        winsim::send_message(handle, win::WM_SIZE, kind, minimized ? 0 : make_lparam(pos->cx, pos->cy));
+        winsim::send_message(handle, win::WM_SIZE, kind, minimized ? 0 : win::make_lparam(pos->cx, pos->cy));
       }
       return 0;
     }

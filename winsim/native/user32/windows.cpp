@@ -358,7 +358,7 @@ WINSIM_EXPORT HWND WindowFromPoint(POINT pt) noexcept {
       Lock lock(state_mutex());
       windows_under(kDesktopWindow, pt, candidates);
     }
-    LPARAM where = static_cast<LPARAM>((static_cast<uint32_t>(pt.y & 0xFFFF) << 16) | (pt.x & 0xFFFF));
+    LPARAM where = win::make_lparam(pt.x, pt.y);
     for (Handle c : candidates) {
       {
         Lock lock(state_mutex());

@@ -2,9 +2,7 @@
 // not-yet-written calls, the export registry, and the guard every export runs inside.
 #pragma once
 
-#include <exception>
 #include <mutex>
-#include <new>
 #include <string>
 #include <type_traits>
 
@@ -21,6 +19,10 @@ WINSIM_CORE_API void set_last_error(DWORD code);
 // The one lock over all desktop state. Never hold it while calling a callback.
 WINSIM_CORE_API std::mutex& state_mutex();
 using Lock = std::unique_lock<std::mutex>;
+
+// A control entry's text result: written into the caller's (buf, cap) with its NUL when it
+// fits; the length it needs, without the NUL, either way.
+WINSIM_CORE_API size_t copy_out(const std::string& text, char* buf, size_t cap);
 
 WINSIM_CORE_API void record_call(std::string entry);
 WINSIM_CORE_API void record_unimplemented(const char* what);
@@ -121,7 +123,8 @@ R not_written(const char* name, const A&... args) {
 // An exception inside an export or a control entry is winsim's own failure, never the caller's
 // success: it is recorded as a fault (which fails the test that made the call), last error is
 // set (8 when memory ran out, else 1359), and the function answers its documented failure value.
-WINSIM_CORE_API void record_internal_failure(const char* function, const char* what, bool out_of_memory);
+// Records the exception being handled as a failure inside `function`; only inside a catch.
+WINSIM_CORE_API void record_internal_failure(const char* function) noexcept;
 // Throws inside `function` when the control API asked for its next call to fail there.
 WINSIM_CORE_API void fail_if_asked(const char* function);
 
@@ -134,12 +137,8 @@ R guarded(R failure, F&& body, const char* function = __builtin_FUNCTION()) noex
   try {
     fail_if_asked(function);
     return body();
-  } catch (const std::bad_alloc&) {
-    record_internal_failure(function, "out of memory", true);
-  } catch (const std::exception& error) {
-    record_internal_failure(function, error.what(), false);
   } catch (...) {
-    record_internal_failure(function, "an exception of unknown type", false);
+    record_internal_failure(function);
   }
   return failure;
 }
@@ -152,12 +151,8 @@ R guarded(F&& body, const char* function = __builtin_FUNCTION()) noexcept {
   try {
     fail_if_asked(function);
     body();
-  } catch (const std::bad_alloc&) {
-    record_internal_failure(function, "out of memory", true);
-  } catch (const std::exception& error) {
-    record_internal_failure(function, error.what(), false);
   } catch (...) {
-    record_internal_failure(function, "an exception of unknown type", false);
+    record_internal_failure(function);
   }
 }
 

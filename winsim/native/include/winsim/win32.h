@@ -141,6 +141,10 @@ namespace win {
 
 inline HWND hwnd_from(intptr_t v) { return reinterpret_cast<HWND>(v); }
 inline intptr_t value_of(HWND h) { return reinterpret_cast<intptr_t>(h); }
+// MAKELPARAM: two 16-bit values, the first in the low word (a point's x, a size's width).
+inline LPARAM make_lparam(int lo, int hi) {
+  return static_cast<LPARAM>((static_cast<uint32_t>(hi & 0xFFFF) << 16) | (lo & 0xFFFF));
+}
 
 // Special window handles.
 inline const HWND HWND_TOP = hwnd_from(0);

@@ -39,6 +39,13 @@ struct FrameNames : ConstantTable {
   ZEVIZ_NAME(from_address);
   ZEVIZ_NAME(WINFUNCTYPE);
 
+  // COM start-up
+  ZEVIZ_NAME(_tls);
+  ZEVIZ_NAME(com);
+  ZEVIZ_NAME(windll);
+  ZEVIZ_NAME(ole32);
+  ZEVIZ_NAME(CoInitializeEx);
+
   ZEVIZ_INT(eight, 8);
   ZEVIZ_INT(sixteen, 16);
 };

@@ -192,7 +192,7 @@ py::object paste_files(py::handle self) {
                 [&] { self.attr(N.k32).attr(N.GlobalUnlock)(he); });
           }
         }
-        return py::make_tuple(paths, py::bool_(is_cut));
+        return py::make_tuple(paths, zeviz::boolean(is_cut));
       },
       [&] { self.attr(N.u32).attr(N.CloseClipboard)(); });
 }

@@ -190,7 +190,7 @@ struct Constants : zeviz::ConstantTable {
   // "\0" and "\0\0": texts that the constants' C strings cannot spell
   ZEVIZ_COMPOSITE(nul, [] { return py::object(py::str("\0", 1)); });
   ZEVIZ_COMPOSITE(two_nuls, [] { return py::object(py::str("\0\0", 2)); });
-  ZEVIZ_COMPOSITE(defaults_false, [] { return py::object(py::make_tuple(py::bool_(false))); });
+  ZEVIZ_COMPOSITE(defaults_false, [] { return py::object(py::make_tuple(zeviz::boolean(false))); });
   ZEVIZ_COMPOSITE(defaults_timeout, [] { return py::object(py::make_tuple(py::int_(120))); });
 };
 

@@ -135,7 +135,41 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(_read_dib);
   ZEVIZ_NAME(_hicon_to_image);
 
+  ZEVIZ_NAME(getbbox);
+  ZEVIZ_NAME(size);
+  ZEVIZ_NAME(crop);
+  ZEVIZ_TEXT(new_, "new");
+  ZEVIZ_NAME(paste);
+  ZEVIZ_NAME(resize);
+  ZEVIZ_NAME(LANCZOS);
+  ZEVIZ_NAME(save);
+  ZEVIZ_NAME(format);
+  ZEVIZ_NAME(PNG);
+  ZEVIZ_NAME(BytesIO);
+  ZEVIZ_NAME(getvalue);
+  ZEVIZ_NAME(b64encode);
+  ZEVIZ_NAME(decode);
+  ZEVIZ_NAME(ascii);
+  ZEVIZ_NAME(read);
+  ZEVIZ_NAME(close);
+  ZEVIZ_NAME(rb);
+  ZEVIZ_NAME(Draw);
+  ZEVIZ_NAME(rounded_rectangle);
+  ZEVIZ_NAME(radius);
+  ZEVIZ_NAME(fill);
+  ZEVIZ_NAME(folder);
+  ZEVIZ_NAME(app);
+  ZEVIZ_NAME(missing);
+  ZEVIZ_NAME(file);
+  ZEVIZ_NAME(_image_to_png_bytes);
+  ZEVIZ_TEXT(data_uri_prefix, "data:image/png;base64,");
+
   ZEVIZ_TEXT(v4, "v4");
+  ZEVIZ_INT(two, 2);
+  ZEVIZ_INT(n6, 6);
+  ZEVIZ_INT(n10, 10);
+  ZEVIZ_INT(n230, 230);
+  ZEVIZ_FLOAT(crop_ratio, 0.55);
   ZEVIZ_INT(one, 1);
   ZEVIZ_INT(four, 4);
   ZEVIZ_INT(n32, 32);
@@ -158,12 +192,24 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_COMPOSITE(iid_image_list_data4, [] {
     return py::object(py::make_tuple(0x9F, 0xDF, 0xE8, 0x99, 0x8D, 0xAA, 0x09, 0x50));
   });
+  ZEVIZ_COMPOSITE(standard_crops, [] { return py::object(py::make_tuple(16, 24, 32, 48, 64, 96, 128)); });
+  ZEVIZ_COMPOSITE(transparent, [] { return py::object(py::make_tuple(0, 0, 0, 0)); });
+  ZEVIZ_COMPOSITE(folder_rgb, [] { return py::object(py::make_tuple(79, 140, 255)); });
+  ZEVIZ_COMPOSITE(app_rgb, [] { return py::object(py::make_tuple(168, 119, 255)); });
+  ZEVIZ_COMPOSITE(missing_rgb, [] { return py::object(py::make_tuple(255, 94, 108)); });
+  ZEVIZ_COMPOSITE(file_rgb, [] { return py::object(py::make_tuple(140, 147, 163)); });
   ZEVIZ_COMPOSITE(defaults_none, [] { return py::object(py::make_tuple(py::none())); });
 };
 
 extern zeviz::Module M;
 
-enum InnerFunction : std::size_t { kHiconToImageLambda1 };
+enum InnerFunction : std::size_t { kHiconToImageLambda1, kFinalizeGenexpr };
+
+// Records of the variables that enclosing methods share with their inner functions.
+enum ScopeKind : std::size_t { kFinalizeScope };
+namespace FinalizeScope {
+enum : std::size_t { edge };
+}
 
 using zeviz::owned;
 
@@ -178,5 +224,12 @@ py::object com_init(py::handle self);
 py::object hicon_to_image(py::handle self, py::handle hicon);
 py::object hicon_to_image_lambda1(py::handle v);
 py::object read_dib(py::handle self, py::handle memdc, py::handle hbm, py::handle w, py::handle h);
+
+// finishing, PNG bytes, data URIs, placeholders
+py::object finalize(py::handle self, py::handle img, py::handle px);
+py::object finalize_genexpr(zeviz::Scope& scope, py::handle source);
+py::object image_to_png_bytes(py::handle img);
+py::object png_file_to_uri(py::handle path);
+py::object fallback(py::handle self, py::handle kind, py::handle px);
 
 }  // namespace glyphsmith

@@ -59,13 +59,23 @@ zeviz::Module M({
                                 {nullptr}),
         method<&read_dib>("Glyphsmith._read_dib", {"self", "memdc", "hbm", "w", "h"}, {"bmi", "buf", "got"},
                           {nullptr}),
+        method<&finalize>("Glyphsmith._finalize", {"self", "img", "px"},
+                          {"bbox", "full", "edge", "std", "w", "h", "s", "canvas", "genexpr"}, {&N.defaults_none}),
+        zeviz::static_method<&image_to_png_bytes>("Glyphsmith._image_to_png_bytes", {"img"}, {"bio"}),
+        zeviz::static_method<&png_file_to_uri>("Glyphsmith._png_file_to_uri", {"path"}, {"f"}),
+        method<&fallback>("Glyphsmith._fallback", {"self", "kind", "px"},
+                          {"colors", "c", "img", "d", "pad", "png", "uri"}, {&N.defaults_none}),
     },
     {
         zeviz::lambda_function<&hicon_to_image_lambda1>("Glyphsmith._hicon_to_image.<locals>.<lambda>",
                                                         "Glyphsmith._hicon_to_image.lambda1", "lambda1", {"v"},
                                                         {nullptr}),
+        zeviz::inner_function<&finalize_genexpr>("Glyphsmith._finalize.<locals>.genexpr",
+                                                 "Glyphsmith._finalize.genexpr", {".0"}, {"v"}),
     },
-    {},
+    {
+        {"Glyphsmith._finalize", {"edge"}},
+    },
     &body,
 });
 

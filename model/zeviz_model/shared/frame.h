@@ -347,6 +347,7 @@ class Module {
   PyObject* init();
 
   PyObject* namespace_dict() const { return namespace_; }
+  const char* file_name() const { return spec_.file_name; }
 
   // A name of the module's namespace, else a builtin, else NameError: what a method body reads
   // for `ctypes` or `os`.

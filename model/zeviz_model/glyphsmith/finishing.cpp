@@ -1,0 +1,213 @@
+// The last steps of an icon request: a picture made square at the wanted edge length, its PNG
+// bytes, the data URI of a cache file, and the coloured placeholders.
+#include "generator.h"
+#include "glyphsmith.h"
+
+namespace glyphsmith {
+
+using zeviz::truth;
+
+namespace {
+
+py::object compare(py::handle a, py::handle b, int op) { return owned(PyObject_RichCompare(a.ptr(), b.ptr(), op)); }
+bool holds(py::handle a, py::handle b, int op) { return truth(compare(a, b, op)); }
+py::object max_of(py::handle a, py::handle b) { return py::handle(N.max)(a, b); }
+py::object max_of(py::handle sequence) { return py::handle(N.max)(sequence); }
+py::object subtract(py::handle a, py::handle b) { return owned(PyNumber_Subtract(a.ptr(), b.ptr())); }
+py::object floor_divide(py::handle a, py::handle b) { return owned(PyNumber_FloorDivide(a.ptr(), b.ptr())); }
+
+// a, b = value
+std::pair<py::object, py::object> unpack_pair(py::handle value) {
+  py::object iterator = owned(PyObject_GetIter(value.ptr()));
+  py::object items[2];
+  for (auto& item : items) {
+    PyObject* next = PyIter_Next(iterator.ptr());
+    if (!next) {
+      if (PyErr_Occurred()) throw py::error_already_set();
+      PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", &item == items ? 0 : 1);
+      throw py::error_already_set();
+    }
+    item = py::reinterpret_steal<py::object>(next);
+  }
+  PyObject* extra = PyIter_Next(iterator.ptr());
+  if (extra) {
+    Py_DECREF(extra);
+    PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
+    throw py::error_already_set();
+  }
+  if (PyErr_Occurred()) throw py::error_already_set();
+  return {items[0], items[1]};
+}
+
+// px = int(px or self.ICON_PX)
+py::object edge_length(py::handle self, py::handle px) {
+  return zeviz::integer(truth(px) ? py::reinterpret_borrow<py::object>(px) : py::object(self.attr(N.ICON_PX)));
+}
+
+// "data:image/png;base64," + base64.b64encode(png).decode("ascii")
+py::object data_uri(py::handle png) {
+  py::object text = M.global(N.base64).attr(N.b64encode)(png).attr(N.decode)(N.ascii);
+  return owned(PyNumber_Add(N.data_uri_prefix.ptr(), text.ptr()));
+}
+
+// if v >= edge: yield v
+bool genexpr_step(const zeviz::Scope& scope, py::handle v, py::object& out) {
+  if (!holds(v, scope.get(FinalizeScope::edge), Py_GE)) return false;
+  out = py::reinterpret_borrow<py::object>(v);
+  return true;
+}
+
+}  // namespace
+
+// def _finalize(self, img, px=None):
+//     px = int(px or self.ICON_PX)
+//     if img is None:
+//         return None
+//     try:
+//         if img.mode != "RGBA":
+//             img = img.convert("RGBA")
+//         try:
+//             bbox = img.getchannel("A").getbbox()
+//             full = max(img.size)
+//             if bbox and max(bbox[2], bbox[3]) <= full * 0.55:
+//                 edge = max(bbox[2], bbox[3])
+//                 std = next((v for v in (16, 24, 32, 48, 64, 96, 128) if v >= edge), edge)
+//                 img = img.crop((0, 0, std, std))
+//         except Exception:
+//             pass
+//         w, h = img.size
+//         if w <= 0 or h <= 0:
+//             return None
+//         if w != h:
+//             s = max(w, h)
+//             canvas = Image.new("RGBA", (s, s), (0, 0, 0, 0))
+//             canvas.paste(img, ((s - w) // 2, (s - h) // 2))
+//             img = canvas
+//         if img.size != (px, px):
+//             img = img.resize((px, px), Image.LANCZOS)
+//         return img
+//     except Exception:
+//         return img
+py::object finalize(py::handle self, py::handle img_in, py::handle px_in) {
+  py::object px = edge_length(self, px_in);
+  if (img_in.is_none()) return py::none();
+  py::object img = py::reinterpret_borrow<py::object>(img_in);
+  return zeviz::guarded(
+      [&]() -> py::object {
+        if (holds(img.attr(N.mode), N.RGBA, Py_NE)) img = img.attr(N.convert)(N.RGBA);
+        zeviz::guarded(
+            [&] {
+              py::object bbox = img.attr(N.getchannel)(N.A).attr(N.getbbox)();
+              py::object full = max_of(img.attr(N.size));
+              if (truth(bbox)) {
+                py::object reach = max_of(bbox[N.two.object()], bbox[N.n3.object()]);
+                if (holds(reach, owned(PyNumber_Multiply(full.ptr(), N.crop_ratio.ptr())), Py_LE)) {
+                  zeviz::Scope scope = M.make_scope(kFinalizeScope);
+                  scope.set(FinalizeScope::edge, reach);
+                  py::object genexpr = M.make_inner(kFinalizeGenexpr, scope)(N.standard_crops);
+                  PyObject* first = PyIter_Next(genexpr.ptr());
+                  if (!first && PyErr_Occurred()) throw py::error_already_set();
+                  py::object std = first ? py::reinterpret_steal<py::object>(first)
+                                         : py::reinterpret_borrow<py::object>(scope.get(FinalizeScope::edge));
+                  img = img.attr(N.crop)(py::make_tuple(N.zero, N.zero, std, std));
+                }
+              }
+              return 0;
+            },
+            0);
+        auto [w, h] = unpack_pair(img.attr(N.size));
+        if (holds(w, N.zero, Py_LE) || holds(h, N.zero, Py_LE)) return py::none();
+        if (holds(w, h, Py_NE)) {
+          py::object s = max_of(w, h);
+          py::object canvas = M.global(N.Image).attr(N.new_)(N.RGBA, py::make_tuple(s, s), N.transparent);
+          canvas.attr(N.paste)(img, py::make_tuple(floor_divide(subtract(s, w), N.two),
+                                                   floor_divide(subtract(s, h), N.two)));
+          img = canvas;
+        }
+        py::tuple square = py::make_tuple(px, px);
+        if (holds(img.attr(N.size), square, Py_NE)) {
+          img = img.attr(N.resize)(square, M.global(N.Image).attr(N.LANCZOS));
+        }
+        return img;
+      },
+      [&] { return img; });
+}
+
+// (v for v in <source> if v >= edge), made with the source's iterator as CPython does.
+py::object finalize_genexpr(zeviz::Scope& scope, py::handle source) {
+  return zeviz::make_generator(M, "genexpr", source, scope, &genexpr_step);
+}
+
+// @staticmethod
+// def _image_to_png_bytes(img):
+//     bio = io.BytesIO()
+//     img.save(bio, format="PNG")
+//     return bio.getvalue()
+py::object image_to_png_bytes(py::handle img) {
+  py::object bio = M.global(N.io).attr(N.BytesIO)();
+  img.attr(N.save)(bio, py::arg("format") = N.PNG);
+  return bio.attr(N.getvalue)();
+}
+
+// @staticmethod
+// def _png_file_to_uri(path):
+//     try:
+//         with open(path, "rb") as f:
+//             return "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
+//     except Exception:
+//         return ""
+py::object png_file_to_uri(py::handle path) {
+  return zeviz::guarded(
+      [&]() -> py::object {
+        py::object f = py::handle(N.open)(path, N.rb);
+        py::object data = zeviz::with_cleanup([&]() -> py::object { return f.attr(N.read)(); },
+                                              [&] { f.attr(N.close)(); });
+        return data_uri(data);
+      },
+      [] { return py::object(py::str("")); });
+}
+
+// def _fallback(self, kind, px=None):
+//     px = int(px or self.ICON_PX)
+//     if (kind, px) in self._fallback_cache:
+//         return self._fallback_cache[(kind, px)]
+//     colors = {"folder": (79, 140, 255), "app": (168, 119, 255), "missing": (255, 94, 108),
+//               "file": (140, 147, 163)}
+//     c = colors.get(kind, colors["file"])
+//     img = Image.new("RGBA", (px, px), (0, 0, 0, 0))
+//     d = ImageDraw.Draw(img)
+//     pad = px // 10
+//     d.rounded_rectangle([pad, pad, px - pad, px - pad], radius=px // 6, fill=(c[0], c[1], c[2], 230))
+//     png = self._image_to_png_bytes(img)
+//     uri = "data:image/png;base64," + base64.b64encode(png).decode("ascii")
+//     self._fallback_cache[(kind, px)] = uri
+//     return uri
+py::object fallback(py::handle self, py::handle kind, py::handle px_in) {
+  py::object px = edge_length(self, px_in);
+  py::tuple key = py::make_tuple(kind, px);
+  py::object cache = self.attr(N._fallback_cache);
+  const int found = PySequence_Contains(cache.ptr(), key.ptr());
+  if (found < 0) throw py::error_already_set();
+  if (found) return cache[key];
+  py::dict colors;
+  colors[N.folder] = N.folder_rgb;
+  colors[N.app] = N.app_rgb;
+  colors[N.missing] = N.missing_rgb;
+  colors[N.file] = N.file_rgb;
+  py::object c = colors.attr("get")(kind, colors[N.file]);
+  py::object img = M.global(N.Image).attr(N.new_)(N.RGBA, py::make_tuple(px, px), N.transparent);
+  py::object d = M.global(N.ImageDraw).attr(N.Draw)(img);
+  py::object pad = floor_divide(px, N.n10);
+  py::object far = subtract(px, pad);
+  py::list corners;
+  for (py::handle v : {py::handle(pad), py::handle(pad), py::handle(far), py::handle(far)}) corners.append(v);
+  d.attr(N.rounded_rectangle)(corners, py::arg("radius") = floor_divide(px, N.n6),
+                              py::arg("fill") = py::make_tuple(c[N.zero.object()], c[N.one.object()],
+                                                               c[N.two.object()], N.n230));
+  py::object png = self.attr(N._image_to_png_bytes)(img);
+  py::object uri = data_uri(png);
+  cache[py::make_tuple(kind, px)] = uri;
+  return uri;
+}
+
+}  // namespace glyphsmith

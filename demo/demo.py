@@ -11,6 +11,7 @@ winsim.install()  # before anything imports ctypes.wintypes
 import census_tour  # noqa: E402  (beside this file)
 import errand_tour  # noqa: E402  (beside this file)
 import yardstick_tour  # noqa: E402  (beside this file)
+import glyphsmith_tour  # noqa: E402  (beside this file)
 import model.zeviz_model.paddock as paddock  # noqa: E402
 from ctypes import wintypes  # noqa: E402
 
@@ -60,6 +61,7 @@ def main():
     errand_tour.show_system()
     print()
     yardstick_tour.show()
+    glyphsmith_tour.show()
     return 0
 
 

@@ -58,3 +58,19 @@ monitor_entries = st.one_of(
     st.none(), texts)
 monitor_lists = st.one_of(st.lists(monitor_entries, max_size=4), st.tuples(monitor_entries), st.none(),
                           st.integers(), texts, st.dictionaries(texts, st.integers(), max_size=2))
+
+class RaisingIndex:
+    """An object whose conversion to an integer index fails."""
+
+    def __index__(self):
+        raise BadPath("no index")
+
+    def __repr__(self):
+        return "RaisingIndex()"
+
+
+# Arguments of every kind, for a parameter that is given a value of the wrong kind by mistake.
+anything = st.one_of(st.none(), st.booleans(), st.integers(min_value=-2**80, max_value=2**80),
+                     st.floats(allow_nan=True, allow_infinity=True), texts, lone_surrogates, st.binary(max_size=8),
+                     st.just(RaisingPath()), st.just(RaisingTruth()), st.just(RaisingIndex()),
+                     st.lists(st.integers(), max_size=2), st.tuples(st.integers()))

@@ -164,6 +164,53 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(_image_to_png_bytes);
   ZEVIZ_TEXT(data_uri_prefix, "data:image/png;base64,");
 
+  // the request
+  ZEVIZ_NAME(path);
+  ZEVIZ_NAME(normpath);
+  ZEVIZ_NAME(normcase);
+  ZEVIZ_NAME(abspath);
+  ZEVIZ_NAME(exists);
+  ZEVIZ_NAME(getmtime);
+  ZEVIZ_NAME(isfile);
+  ZEVIZ_NAME(isdir);
+  ZEVIZ_NAME(join);
+  ZEVIZ_NAME(getpid);
+  ZEVIZ_NAME(get_ident);
+  ZEVIZ_NAME(replace);
+  ZEVIZ_NAME(remove);
+  ZEVIZ_NAME(write);
+  ZEVIZ_NAME(wb);
+  ZEVIZ_NAME(md5);
+  ZEVIZ_NAME(hexdigest);
+  ZEVIZ_NAME(get);
+  ZEVIZ_NAME(clear);
+  ZEVIZ_NAME(lower);
+  ZEVIZ_NAME(endswith);
+  ZEVIZ_NAME(_com_init);
+  ZEVIZ_NAME(_fallback);
+  ZEVIZ_NAME(_png_file_to_uri);
+  ZEVIZ_NAME(_finalize);
+  ZEVIZ_NAME(_nonblank);
+  ZEVIZ_NAME(_extract_image);
+  ZEVIZ_NAME(_extract_url_icon);
+  ZEVIZ_NAME(_extract_jumbo);
+  ZEVIZ_NAME(_extract_shgfi_large);
+  ZEVIZ_NAME(FILE_ATTRIBUTE_NORMAL);
+  ZEVIZ_NAME(SHGFI_SYSICONINDEX);
+  ZEVIZ_NAME(SHGFI_ICON);
+  ZEVIZ_NAME(SHGFI_LARGEICON);
+  ZEVIZ_NAME(SHIL_JUMBO);
+  ZEVIZ_NAME(ILD_TRANSPARENT);
+  ZEVIZ_NAME(WINFUNCTYPE);
+  ZEVIZ_NAME(cast);
+  ZEVIZ_NAME(contents);
+  ZEVIZ_NAME(c_uint);
+  ZEVIZ_NAME(ULONG);
+  ZEVIZ_TEXT(bar, "|");
+  ZEVIZ_TEXT(dot_png, ".png");
+  ZEVIZ_TEXT(dot_url, ".url");
+  ZEVIZ_INT(n16, 16);
+
   ZEVIZ_TEXT(v4, "v4");
   ZEVIZ_INT(two, 2);
   ZEVIZ_INT(n6, 6);
@@ -224,6 +271,15 @@ py::object com_init(py::handle self);
 py::object hicon_to_image(py::handle self, py::handle hicon);
 py::object hicon_to_image_lambda1(py::handle v);
 py::object read_dib(py::handle self, py::handle memdc, py::handle hbm, py::handle w, py::handle h);
+
+// the request pipeline
+py::object get_data_uri(py::handle self, py::handle path, py::handle px);
+py::object extract_image(py::handle self, py::handle path);
+py::object nonblank(py::handle img);
+
+// the shell's icons
+py::object extract_jumbo(py::handle self, py::handle path);
+py::object extract_shgfi_large(py::handle self, py::handle path);
 
 // finishing, PNG bytes, data URIs, placeholders
 py::object finalize(py::handle self, py::handle img, py::handle px);

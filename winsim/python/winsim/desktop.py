@@ -62,6 +62,9 @@ _PROTOS = {
     "winsim_set_file_operation_outcome": (None, [_i32, _int]),
     "winsim_make_icon": (_u32, [_i32, _i32, ctypes.c_char_p, ctypes.c_char_p]),
     "winsim_gdi_objects": (ctypes.c_size_t, _TEXT),
+    "winsim_set_shell_icon": (_i32, [_wstr, _i32, ctypes.c_char_p, ctypes.c_char_p, _i32, ctypes.c_char_p,
+                                     ctypes.c_char_p]),
+    "winsim_com_objects": (ctypes.c_size_t, _TEXT),
     "winsim_set_drive_type": (None, [_wstr, _u32]),
     "winsim_refuse_elevation": (None, [_int]),
     "winsim_kernel_handles": (ctypes.c_size_t, _TEXT),
@@ -452,6 +455,29 @@ class Desktop:
         """The live GDI objects: {'icons': [...], 'bitmaps': [...], 'dcs': [...]} (handles)."""
         return ast.literal_eval(_native.read_text(self._core.winsim_gdi_objects))
 
+
+    # The shell's icons and COM objects.
+
+    def set_shell_icon(self, path, large, jumbo):
+        """The shell shows `path` (its exact text, for a file or folder that exists) with its own
+        icon: `large` and `jumbo` are (edge, bgra, mask) for SHGetFileInfoW's large icon and the
+        jumbo image list, bgra the edge*edge pixels as make_icon takes them, mask None or one byte
+        per pixel. Returns the icon's index in the system image list. Other paths show the
+        default file or folder icon."""
+        args = []
+        for edge, pixels, mask in (large, jumbo):
+            if len(pixels) != edge * edge * 4 or (mask is not None and len(mask) != edge * edge):
+                raise ValueError("bgra must hold edge*edge*4 bytes and mask edge*edge")
+            args += [edge, bytes(pixels), None if mask is None else bytes(mask)]
+        index = self._core.winsim_set_shell_icon(path, *args)
+        if index < 0:
+            raise ValueError("an icon needs an edge of 1 to 4096 pixels")
+        return index
+
+    def com_objects(self):
+        """[(address, interface name, reference count), ...]: COM objects handed out since the
+        reset and not yet released for the last time."""
+        return ast.literal_eval(_native.read_text(self._core.winsim_com_objects))
 
 _desktop = None
 

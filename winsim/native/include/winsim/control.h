@@ -107,6 +107,14 @@ WINSIM_CONTROL void winsim_set_file_operation_outcome(int32_t result, int aborte
 WINSIM_CONTROL uint32_t winsim_make_icon(int32_t width, int32_t height, const uint8_t* bgra, const uint8_t* mask);
 // The live GDI objects: {'icons': [...], 'bitmaps': [...], 'dcs': [...]}.
 WINSIM_CONTROL size_t winsim_gdi_objects(char* buf, size_t cap);
+// The shell's icon for a path (its exact text): a large and a jumbo picture, each edge*edge BGRA
+// pixels with an optional mask as winsim_make_icon takes them; the new system image list index,
+// or -1 when the arguments make no icon.
+WINSIM_CONTROL int32_t winsim_set_shell_icon(const wchar_t* path, int32_t large_edge, const uint8_t* large_bgra,
+                                             const uint8_t* large_mask, int32_t jumbo_edge,
+                                             const uint8_t* jumbo_bgra, const uint8_t* jumbo_mask);
+// COM objects handed out and not yet released for the last time: [(address, 'IImageList', refs), ...].
+WINSIM_CONTROL size_t winsim_com_objects(char* buf, size_t cap);
 
 // Kernel objects and the user: the type GetDriveTypeW answers for a root ("C:\\", compared
 // without regard to case); whether the user declines elevation; the live handles as

@@ -1,0 +1,188 @@
+// The icon request: placeholders for empty and missing paths, the cache key, the memory cache and
+// the cache directory, the order of the extraction paths and the blank test.
+#include "glyphsmith.h"
+
+namespace glyphsmith {
+
+using zeviz::truth;
+
+namespace {
+
+constexpr Py_ssize_t kMemoryBound = 4000;
+
+py::object edge_length(py::handle self, py::handle px) {
+  return zeviz::integer(truth(px) ? py::reinterpret_borrow<py::object>(px) : py::object(self.attr(N.ICON_PX)));
+}
+
+// "data:image/png;base64," + base64.b64encode(png).decode("ascii")
+py::object data_uri(py::handle png) {
+  py::object text = M.global(N.base64).attr(N.b64encode)(png).attr(N.decode)(N.ascii);
+  return owned(PyNumber_Add(N.data_uri_prefix.ptr(), text.ptr()));
+}
+
+py::object text_of(py::handle value) { return owned(PyObject_Str(value.ptr())); }
+
+// The cache file, written under a name of this thread's own in the same directory and renamed
+// into place, so that a reader never sees it partly written and a write cut short leaves only
+// the temporary name behind (removed when the failure is seen).
+//     tmp = f"{disk}.{os.getpid()}.{threading.get_ident()}.tmp"
+//     try:
+//         with open(tmp, "wb") as f:
+//             f.write(png)
+//         os.replace(tmp, disk)
+//     except Exception:
+//         try: os.remove(tmp)
+//         except Exception: pass
+void write_cache_file(py::handle disk, py::handle png) {
+  py::object os = M.global(N.os);
+  py::object tmp = py::str("{}.{}.{}.tmp").format(disk, os.attr(N.getpid)(), M.global(N.threading).attr(N.get_ident)());
+  try {
+    py::object f = py::handle(N.open)(tmp, N.wb);
+    zeviz::with_cleanup([&] { f.attr(N.write)(png); }, [&] { f.attr(N.close)(); });
+    os.attr(N.replace)(tmp, disk);
+  } catch (py::error_already_set& error) {
+    if (!zeviz::is_ordinary(error)) throw;
+    zeviz::guarded(
+        [&] {
+          M.global(N.os).attr(N.remove)(tmp);
+          return 0;
+        },
+        0);
+  }
+}
+
+}  // namespace
+
+// def get_data_uri(self, path, px=None):
+//     px = int(px or self.ICON_PX)
+//     try:
+//         if not path:
+//             return self._fallback("file", px)
+//         self._com_init()
+//         path = os.path.normpath(path)
+//         norm = os.path.normcase(os.path.abspath(path))
+//         if not os.path.exists(path):
+//             return self._fallback("missing", px)
+//         try:
+//             mtime = int(os.path.getmtime(path))
+//         except Exception:
+//             mtime = 0
+//         key = hashlib.md5(f"{self.CACHE_VERSION}|{px}|{norm}|{mtime}".encode("utf-8")).hexdigest()
+//         uri = self._mem.get(key)
+//         if uri is not None:
+//             return uri
+//         disk = os.path.join(self.cache_dir, key + ".png")
+//         if os.path.isfile(disk):
+//             uri = self._png_file_to_uri(disk)
+//             if uri:
+//                 self._mem[key] = uri
+//                 return uri
+//         img = self._finalize(self._extract_image(path), px)
+//         if not self._nonblank(img):
+//             return self._fallback("folder" if os.path.isdir(path) else "file", px)
+//         png = self._image_to_png_bytes(img)
+//         <write the cache file atomically, ignoring any failure>
+//         uri = "data:image/png;base64," + base64.b64encode(png).decode("ascii")
+//         self._mem[key] = uri
+//         if len(self._mem) > 4000:
+//             self._mem.clear()
+//         return uri
+//     except Exception:
+//         return self._fallback("file", px)
+py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
+  py::object px = edge_length(self, px_in);
+  return zeviz::guarded(
+      [&]() -> py::object {
+        if (!truth(path_in)) return self.attr(N._fallback)(N.file, px);
+        self.attr(N._com_init)();
+        py::object os_path = M.global(N.os).attr(N.path);
+        py::object path = os_path.attr(N.normpath)(path_in);
+        py::object norm = os_path.attr(N.normcase)(os_path.attr(N.abspath)(path));
+        if (!truth(os_path.attr(N.exists)(path))) return self.attr(N._fallback)(N.missing, px);
+        py::object mtime = zeviz::guarded([&]() -> py::object { return zeviz::integer(M.global(N.os).attr(N.path).attr(N.getmtime)(path)); },
+                                          [] { return N.zero.object(); });
+        py::list fields;
+        for (py::handle field : {py::handle(self.attr(N.CACHE_VERSION)), py::handle(px), py::handle(norm),
+                                 py::handle(mtime)}) {
+          fields.append(text_of(field));
+        }
+        py::object text = N.bar.attr(N.join)(fields);
+        py::object encoded = owned(PyUnicode_AsUTF8String(text.ptr()));
+        py::object key = M.global(N.hashlib).attr(N.md5)(encoded).attr(N.hexdigest)();
+        py::object mem = self.attr(N._mem);
+        py::object uri = mem.attr(N.get)(key);
+        if (!uri.is_none()) return uri;
+        py::object disk = os_path.attr(N.join)(self.attr(N.cache_dir), owned(PyNumber_Add(key.ptr(), N.dot_png.ptr())));
+        if (truth(M.global(N.os).attr(N.path).attr(N.isfile)(disk))) {
+          uri = self.attr(N._png_file_to_uri)(disk);
+          if (truth(uri)) {
+            self.attr(N._mem)[key] = uri;
+            return uri;
+          }
+        }
+        py::object img = self.attr(N._extract_image)(path);
+        img = self.attr(N._finalize)(img, px);
+        if (!truth(self.attr(N._nonblank)(img))) {
+          const bool folder = truth(M.global(N.os).attr(N.path).attr(N.isdir)(path));
+          return self.attr(N._fallback)(folder ? N.folder : N.file, px);
+        }
+        py::object png = self.attr(N._image_to_png_bytes)(img);
+        write_cache_file(disk, png);
+        uri = data_uri(png);
+        mem = self.attr(N._mem);
+        mem[key] = uri;
+        const Py_ssize_t held = PyObject_Length(mem.ptr());
+        if (held < 0) throw py::error_already_set();
+        if (held > kMemoryBound) mem.attr(N.clear)();
+        return uri;
+      },
+      [&] { return self.attr(N._fallback)(N.file, px); });
+}
+
+// def _extract_image(self, path):
+//     if path.lower().endswith(".url"):
+//         img = self._extract_url_icon(path)
+//         if self._nonblank(img):
+//             return img
+//     img = self._extract_jumbo(path)
+//     if self._nonblank(img):
+//         return img
+//     img2 = self._extract_shgfi_large(path)
+//     if self._nonblank(img2):
+//         return img2
+//     return img if img is not None else img2
+py::object extract_image(py::handle self, py::handle path) {
+  if (truth(path.attr(N.lower)().attr(N.endswith)(N.dot_url))) {
+    py::object img = self.attr(N._extract_url_icon)(path);
+    if (truth(self.attr(N._nonblank)(img))) return img;
+  }
+  py::object img = self.attr(N._extract_jumbo)(path);
+  if (truth(self.attr(N._nonblank)(img))) return img;
+  py::object img2 = self.attr(N._extract_shgfi_large)(path);
+  if (truth(self.attr(N._nonblank)(img2))) return img2;
+  return img.is_none() ? img2 : img;
+}
+
+// @staticmethod
+// def _nonblank(img):
+//     if img is None:
+//         return False
+//     try:
+//         if img.mode != "RGBA":
+//             return True
+//         _, hi = img.getchannel("A").getextrema()
+//         return hi > 16
+//     except Exception:
+//         return True
+py::object nonblank(py::handle img) {
+  if (img.is_none()) return py::bool_(false);
+  return zeviz::guarded(
+      [&]() -> py::object {
+        if (truth(owned(PyObject_RichCompare(img.attr(N.mode).ptr(), N.RGBA.ptr(), Py_NE)))) return py::bool_(true);
+        py::object hi = img.attr(N.getchannel)(N.A).attr(N.getextrema)()[N.one.object()];
+        return owned(PyObject_RichCompare(hi.ptr(), N.n16.ptr(), Py_GT));
+      },
+      [] { return py::object(py::bool_(true)); });
+}
+
+}  // namespace glyphsmith

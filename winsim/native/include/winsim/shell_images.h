@@ -1,0 +1,29 @@
+// The shell's icons for paths: the system image list (one entry per icon image, with a large and
+// a jumbo picture), the default file and folder entries, and the icon a test sets for a path.
+// Also the reference counts of the COM objects winsim hands out.
+#pragma once
+
+#include <string>
+
+#include "winsim/gdi.h"
+
+namespace winsim {
+
+struct ShellImage {
+  Icon large;  // 32 x 32 for SHGFI_LARGEICON
+  Icon jumbo;  // 256 x 256 for the jumbo image list
+};
+
+// Lock held. The index of the icon for `path` (one a test set, else the default folder or file
+// icon), or -1 when the shell cannot see the path (it does not exist).
+WINSIM_CORE_API int shell_image_index(const std::wstring& path);
+WINSIM_CORE_API const ShellImage* shell_image(int index);
+
+// COM objects: registered with a reference count of 1 when handed out.
+WINSIM_CORE_API void com_register(void* object, const char* interface_name);
+// The new count, or -1 for an object whose count already reached 0 (or that winsim never made);
+// the caller records the fault. Lock not held.
+WINSIM_CORE_API long com_add_ref(void* object);
+WINSIM_CORE_API long com_release(void* object);
+
+}  // namespace winsim

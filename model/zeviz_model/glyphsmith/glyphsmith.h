@@ -210,6 +210,22 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_TEXT(dot_png, ".png");
   ZEVIZ_TEXT(dot_url, ".url");
   ZEVIZ_INT(n16, 16);
+  ZEVIZ_NAME(r);
+  ZEVIZ_TEXT(open_, "open");
+  ZEVIZ_NAME(strip);
+  ZEVIZ_NAME(split);
+  ZEVIZ_NAME(startswith);
+  ZEVIZ_NAME(expandvars);
+  ZEVIZ_NAME(ico);
+  ZEVIZ_TEXT(sizes_, "sizes");
+  ZEVIZ_NAME(getimage);
+  ZEVIZ_NAME(_extract_from_iconfile);
+  ZEVIZ_TEXT(utf_8, "utf-8");
+  ZEVIZ_TEXT(replace_, "replace");
+  ZEVIZ_TEXT(equals, "=");
+  ZEVIZ_TEXT(iconfile_key, "iconfile=");
+  ZEVIZ_TEXT(iconindex_key, "iconindex=");
+  ZEVIZ_TEXT(dot_ico, ".ico");
 
   ZEVIZ_TEXT(v4, "v4");
   ZEVIZ_INT(two, 2);
@@ -250,7 +266,7 @@ struct Constants : zeviz::ConstantTable {
 
 extern zeviz::Module M;
 
-enum InnerFunction : std::size_t { kHiconToImageLambda1, kFinalizeGenexpr };
+enum InnerFunction : std::size_t { kHiconToImageLambda1, kFinalizeGenexpr, kIconfileLambda };
 
 // Records of the variables that enclosing methods share with their inner functions.
 enum ScopeKind : std::size_t { kFinalizeScope };
@@ -276,6 +292,11 @@ py::object read_dib(py::handle self, py::handle memdc, py::handle hbm, py::handl
 py::object get_data_uri(py::handle self, py::handle path, py::handle px);
 py::object extract_image(py::handle self, py::handle path);
 py::object nonblank(py::handle img);
+
+// internet shortcuts and icon files
+py::object extract_url_icon(py::handle self, py::handle path);
+py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::handle idx);
+py::object iconfile_lambda(py::handle s);
 
 // the shell's icons
 py::object extract_jumbo(py::handle self, py::handle path);

@@ -23,6 +23,7 @@ struct Shell {
   std::vector<ShellImage> images;       // 0: the default file icon, 1: the default folder icon
   std::map<std::wstring, int> by_path;  // what a test set, by the path's exact text
   std::map<void*, ComObject> com;       // every object handed out since the reset, live or not
+  std::map<std::wstring, std::vector<FileIcon>> file_icons;
 };
 
 Shell& shell() {
@@ -57,6 +58,7 @@ void reset_shell() {
   s.images.push_back({plain_icon(32, 250, 200, 80, true), plain_icon(256, 250, 200, 80, true)});
   s.by_path.clear();
   s.com.clear();  // objects of before the reset are no longer the test's concern
+  s.file_icons.clear();
 }
 
 struct Registration {
@@ -97,6 +99,11 @@ int shell_image_index(const std::wstring& path) {
 const ShellImage* shell_image(int index) {
   if (index < 0 || static_cast<size_t>(index) >= shell().images.size()) return nullptr;
   return &shell().images[static_cast<size_t>(index)];
+}
+
+const std::vector<FileIcon>* file_icons(const std::wstring& path) {
+  auto it = shell().file_icons.find(path);
+  return it == shell().file_icons.end() ? nullptr : &it->second;
 }
 
 void com_register(void* object, const char* interface_name) {
@@ -155,6 +162,19 @@ int32_t winsim_set_shell_icon(const wchar_t* path, int32_t large_edge, const uin
     const int index = static_cast<int>(shell().images.size() - 1);
     shell().by_path[path] = index;
     return index;
+  });
+}
+
+int32_t winsim_add_file_icon(const wchar_t* path, int32_t resource_id, int32_t edge, const uint8_t* bgra,
+                             const uint8_t* mask) {
+  return guarded<int32_t>(-1, [&]() -> int32_t {
+    FileIcon entry;
+    entry.resource_id = resource_id;
+    if (!path || !icon_from(entry.icon, edge, bgra, mask)) return -1;
+    Lock lock(state_mutex());
+    auto& list = shell().file_icons[path];
+    list.push_back(std::move(entry));
+    return static_cast<int32_t>(list.size() - 1);
   });
 }
 

@@ -170,8 +170,30 @@ WINSIM_EXPORT HRESULT SHGetImageList(int image_list, const GUID* riid, void** ou
   });
 }
 
+// Icons of the resources a test registered for the file: `index` counts from 0, a negative one
+// names a resource identifier; index -1 with no holders asks for the count. Small icons are the
+// same pictures as the large ones. A file without registered icons has none.
 WINSIM_EXPORT UINT ExtractIconExW(LPCWSTR file, int index, void** large, void** small, UINT count) noexcept {
-  return winsim::guarded<UINT>(UINT_MAX, [&] {
-    return winsim::not_written<UINT>("ExtractIconExW", winsim::Text{file}, index, large, small, count);
+  return winsim::guarded<UINT>(UINT_MAX, [&]() -> UINT {
+    winsim::log_call("ExtractIconExW", winsim::Text{file}, index, static_cast<void*>(large),
+                     static_cast<void*>(small), count);
+    if (!file) return 0;
+    Lock lock(state_mutex());
+    const std::vector<winsim::FileIcon>* icons = winsim::file_icons(file);
+    const size_t total = icons ? icons->size() : 0;
+    if (index == -1 && !large && !small) return static_cast<UINT>(total);
+    size_t first = total;
+    if (index >= 0) {
+      first = static_cast<size_t>(index);
+    } else {
+      for (size_t i = 0; i < total; ++i)
+        if ((*icons)[i].resource_id == -index) first = i;
+    }
+    UINT made = 0;
+    for (size_t i = first; i < total && made < count; ++i, ++made) {
+      if (large) large[made] = gdi_pointer(winsim::new_icon((*icons)[i].icon));
+      if (small) small[made] = gdi_pointer(winsim::new_icon((*icons)[i].icon));
+    }
+    return made;
   });
 }

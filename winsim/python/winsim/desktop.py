@@ -65,6 +65,7 @@ _PROTOS = {
     "winsim_set_shell_icon": (_i32, [_wstr, _i32, ctypes.c_char_p, ctypes.c_char_p, _i32, ctypes.c_char_p,
                                      ctypes.c_char_p]),
     "winsim_com_objects": (ctypes.c_size_t, _TEXT),
+    "winsim_add_file_icon": (_i32, [_wstr, _i32, _i32, ctypes.c_char_p, ctypes.c_char_p]),
     "winsim_set_drive_type": (None, [_wstr, _u32]),
     "winsim_refuse_elevation": (None, [_int]),
     "winsim_kernel_handles": (ctypes.c_size_t, _TEXT),
@@ -473,6 +474,17 @@ class Desktop:
         if index < 0:
             raise ValueError("an icon needs an edge of 1 to 4096 pixels")
         return index
+
+    def add_file_icon(self, path, edge, bgra, mask=None, resource_id=0):
+        """One more icon resource of the file `path` (its exact text) for ExtractIconExW, with a
+        resource identifier (a negative index names it); returns its position in the file."""
+        if len(bgra) != edge * edge * 4 or (mask is not None and len(mask) != edge * edge):
+            raise ValueError("bgra must hold edge*edge*4 bytes and mask edge*edge")
+        position = self._core.winsim_add_file_icon(path, resource_id, edge, bytes(bgra),
+                                                   None if mask is None else bytes(mask))
+        if position < 0:
+            raise ValueError("an icon needs an edge of 1 to 4096 pixels")
+        return position
 
     def com_objects(self):
         """[(address, interface name, reference count), ...]: COM objects handed out since the

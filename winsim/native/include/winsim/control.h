@@ -113,6 +113,10 @@ WINSIM_CONTROL size_t winsim_gdi_objects(char* buf, size_t cap);
 WINSIM_CONTROL int32_t winsim_set_shell_icon(const wchar_t* path, int32_t large_edge, const uint8_t* large_bgra,
                                              const uint8_t* large_mask, int32_t jumbo_edge,
                                              const uint8_t* jumbo_bgra, const uint8_t* jumbo_mask);
+// One more icon resource of a file (its exact text), with its resource identifier, for
+// ExtractIconExW; the icon's position in the file, or -1 when the arguments make no icon.
+WINSIM_CONTROL int32_t winsim_add_file_icon(const wchar_t* path, int32_t resource_id, int32_t edge,
+                                            const uint8_t* bgra, const uint8_t* mask);
 // COM objects handed out and not yet released for the last time: [(address, 'IImageList', refs), ...].
 WINSIM_CONTROL size_t winsim_com_objects(char* buf, size_t cap);
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "winsim/gdi.h"
 
@@ -18,6 +19,14 @@ struct ShellImage {
 // icon), or -1 when the shell cannot see the path (it does not exist).
 WINSIM_CORE_API int shell_image_index(const std::wstring& path);
 WINSIM_CORE_API const ShellImage* shell_image(int index);
+
+// The icon resources of a file, in order, as a test registered them (by the path's exact text),
+// each with its resource identifier; nullptr when the file has none. Lock held.
+struct FileIcon {
+  int32_t resource_id = 0;
+  Icon icon;
+};
+WINSIM_CORE_API const std::vector<FileIcon>* file_icons(const std::wstring& path);
 
 // COM objects: registered with a reference count of 1 when handed out.
 WINSIM_CORE_API void com_register(void* object, const char* interface_name);

@@ -1,0 +1,145 @@
+// Internet shortcuts that name their icon, and icon files: Pillow for ".ico", else the icon
+// resource that ExtractIconExW hands out.
+#include "glyphsmith.h"
+
+namespace glyphsmith {
+
+using zeviz::truth;
+
+namespace {
+
+template <class Call>
+void quietly(Call&& call) {
+  zeviz::guarded(
+      [&] {
+        call();
+        return 0;
+      },
+      0);
+}
+
+bool starts(py::handle text, py::handle prefix) { return truth(text.attr(N.startswith)(prefix)); }
+
+// s.split("=", 1)[1].strip()
+py::object value_of(py::handle s) {
+  return s.attr(N.split)(N.equals, N.one)[N.one.object()].attr(N.strip)();
+}
+
+}  // namespace
+
+// def _extract_url_icon(self, path):
+//     icon_file = None
+//     idx = 0
+//     try:
+//         with open(path, "r", encoding="utf-8", errors="replace") as f:
+//             for line in f:
+//                 s = line.strip()
+//                 low = s.lower()
+//                 if low.startswith("iconfile="):
+//                     icon_file = s.split("=", 1)[1].strip()
+//                 elif low.startswith("iconindex="):
+//                     try:
+//                         idx = int(s.split("=", 1)[1].strip())
+//                     except Exception:
+//                         idx = 0
+//     except Exception:
+//         return None
+//     if not icon_file:
+//         return None
+//     icon_file = os.path.expandvars(icon_file)
+//     if not os.path.isfile(icon_file):
+//         return None
+//     return self._extract_from_iconfile(icon_file, idx)
+py::object extract_url_icon(py::handle self, py::handle path) {
+  py::object icon_file = py::none();
+  py::object idx = N.zero.object();
+  const bool read = zeviz::guarded(
+      [&] {
+        py::object f = py::handle(N.open)(path, N.r, py::arg("encoding") = N.utf_8, py::arg("errors") = N.replace_);
+        zeviz::with_cleanup(
+            [&] {
+              for (py::handle line : f) {
+                py::object s = line.attr(N.strip)();
+                py::object low = s.attr(N.lower)();
+                if (starts(low, N.iconfile_key)) {
+                  icon_file = value_of(s);
+                } else if (starts(low, N.iconindex_key)) {
+                  idx = zeviz::guarded([&]() -> py::object { return zeviz::integer(value_of(s)); },
+                                       [] { return N.zero.object(); });
+                }
+              }
+            },
+            [&] { f.attr(N.close)(); });
+        return true;
+      },
+      false);
+  if (!read || !truth(icon_file)) return py::none();
+  icon_file = M.global(N.os).attr(N.path).attr(N.expandvars)(icon_file);
+  if (!truth(M.global(N.os).attr(N.path).attr(N.isfile)(icon_file))) return py::none();
+  return self.attr(N._extract_from_iconfile)(icon_file, idx);
+}
+
+// def _extract_from_iconfile(self, icon_file, idx):
+//     if icon_file.lower().endswith(".ico"):
+//         try:
+//             im = Image.open(icon_file)
+//             try:
+//                 sizes = list(im.ico.sizes())
+//                 if sizes:
+//                     big = max(sizes, key=lambda s: s[0] * s[1])
+//                     im = im.ico.getimage(big)
+//             except Exception:
+//                 pass
+//             return im.convert("RGBA")
+//         except Exception:
+//             pass
+//     try:
+//         large = wintypes.HICON()
+//         n = self.shell32.ExtractIconExW(icon_file, idx, ctypes.byref(large), None, 1)
+//         if n == 0 or not large:
+//             return None
+//         try:
+//             return self._hicon_to_image(large)
+//         finally:
+//             try: self.user32.DestroyIcon(large)
+//             except Exception: pass
+//     except Exception:
+//         return None
+py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::handle idx) {
+  if (truth(icon_file.attr(N.lower)().attr(N.endswith)(N.dot_ico))) {
+    py::object picture = zeviz::guarded(
+        [&]() -> py::object {
+          py::object im = M.global(N.Image).attr(N.open_)(icon_file);
+          zeviz::guarded(
+              [&] {
+                py::object sizes = py::list(im.attr(N.ico).attr(N.sizes_)());
+                if (truth(sizes)) {
+                  py::object big = py::handle(N.max)(sizes, py::arg("key") = M.make_inner(kIconfileLambda));
+                  im = im.attr(N.ico).attr(N.getimage)(big);
+                }
+                return 0;
+              },
+              0);
+          return im.attr(N.convert)(N.RGBA);
+        },
+        [] { return py::object(); });
+    if (picture) return picture;
+  }
+  return zeviz::guarded(
+      [&]() -> py::object {
+        py::object large = M.global(N.wintypes).attr(N.HICON)();
+        py::object n = self.attr(N.shell32).attr(N.ExtractIconExW)(icon_file, idx, M.global(N.ctypes).attr(N.byref)(large),
+                                                                   py::none(), N.one);
+        if (truth(owned(PyObject_RichCompare(n.ptr(), N.zero.ptr(), Py_EQ))) || !truth(large)) return py::none();
+        return zeviz::with_cleanup([&]() -> py::object { return self.attr(N._hicon_to_image)(large); },
+                                   [&] { quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(large); }); });
+      },
+      [] { return py::object(py::none()); });
+}
+
+// lambda s: s[0] * s[1]
+py::object iconfile_lambda(py::handle s) {
+  return owned(PyNumber_Multiply(py::object(s[N.zero.object()]).ptr(), py::object(s[N.one.object()]).ptr()));
+}
+
+}  // namespace glyphsmith

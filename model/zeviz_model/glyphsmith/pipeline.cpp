@@ -22,6 +22,16 @@ py::object data_uri(py::handle png) {
 
 py::object text_of(py::handle value) { return owned(PyObject_Str(value.ptr())); }
 
+// receiver.name(args...), looked up the way the interpreter's method call does it, without a
+// bound-method object in between.
+template <class... A>
+py::object call_method(py::handle receiver, const zeviz::Name& name, A... args) {
+  // A spare slot before the receiver: the offset flag lets the callee borrow it.
+  PyObject* argv[] = {nullptr, receiver.ptr(), py::handle(args).ptr()...};
+  return owned(PyObject_VectorcallMethod(name.ptr(), argv + 1,
+                                         (sizeof...(A) + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
 // The cache file, written under a name of this thread's own in the same directory and renamed
 // into place, so that a reader never sees it partly written and a write cut short leaves only
 // the temporary name behind (removed when the failure is seen).
@@ -94,11 +104,11 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
   return zeviz::guarded(
       [&]() -> py::object {
         if (!truth(path_in)) return self.attr(N._fallback)(N.file, px);
-        self.attr(N._com_init)();
+        call_method(self, N._com_init);
         py::object os_path = M.global(N.os).attr(N.path);
-        py::object path = os_path.attr(N.normpath)(path_in);
-        py::object norm = os_path.attr(N.normcase)(os_path.attr(N.abspath)(path));
-        if (!truth(os_path.attr(N.exists)(path))) return self.attr(N._fallback)(N.missing, px);
+        py::object path = call_method(os_path, N.normpath, path_in);
+        py::object norm = call_method(os_path, N.normcase, call_method(os_path, N.abspath, path));
+        if (!truth(call_method(os_path, N.exists, path))) return self.attr(N._fallback)(N.missing, px);
         py::object mtime = zeviz::guarded([&]() -> py::object { return zeviz::integer(M.global(N.os).attr(N.path).attr(N.getmtime)(path)); },
                                           [] { return N.zero.object(); });
         py::list fields;
@@ -108,9 +118,9 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
         }
         py::object text = N.bar.attr(N.join)(fields);
         py::object encoded = owned(PyUnicode_AsUTF8String(text.ptr()));
-        py::object key = M.global(N.hashlib).attr(N.md5)(encoded).attr(N.hexdigest)();
+        py::object key = call_method(call_method(M.global(N.hashlib), N.md5, encoded), N.hexdigest);
         py::object mem = self.attr(N._mem);
-        py::object uri = mem.attr(N.get)(key);
+        py::object uri = call_method(mem, N.get, key);
         if (!uri.is_none()) return uri;
         py::object disk = os_path.attr(N.join)(self.attr(N.cache_dir), owned(PyNumber_Add(key.ptr(), N.dot_png.ptr())));
         if (truth(M.global(N.os).attr(N.path).attr(N.isfile)(disk))) {

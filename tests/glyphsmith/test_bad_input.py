@@ -45,8 +45,17 @@ def test_pick_size(smith, desktop, needed):
         pass  # not comparable with an integer
 
 
+def drawable(px):
+    """Edge lengths past a few thousand pixels are left out: a placeholder of that size is a
+    picture of gigabytes, which the edge length asks for and the machine should not be made to hold."""
+    try:
+        return abs(int(px)) <= 4096 if isinstance(px, (int, float)) else True
+    except (OverflowError, ValueError):
+        return True
+
+
 @SETTINGS
-@given(path=path_like, px=anything)
+@given(path=path_like, px=anything.filter(drawable))
 def test_get_data_uri(smith, desktop, path, px):
     desktop.reset()
     try:

@@ -143,7 +143,8 @@ def main():
                      "file plain": (forget, lambda: plain_file_hit(smith, path, 96))}, 300, 1)
     fresh = best_us({"fresh module": (forget_all, lambda: smith.get_data_uri(path, 96)),
                      "fresh plain": (forget_all, lambda: plain_fresh(smith, path, 96))}, 40, 1)
-    if desktop.gdi_objects() != {"icons": [], "bitmaps": [], "dcs": []} or desktop.com_objects():
+    interfaces = [o for o in desktop.com_objects() if not o["destroyed"] and o["refs"]]
+    if desktop.gdi_objects() != {"icons": [], "bitmaps": [], "dcs": []} or interfaces:
         raise RuntimeError("an icon, bitmap, device context or interface was left alive")
     print("glyphsmith icon requests (best per call, microseconds)")
     for label, times, case in (("memory hit", hits, "memory"), ("cache-file hit", files, "file"),

@@ -61,6 +61,7 @@ def main():
     errand_tour.show_system()
     print()
     yardstick_tour.show()
+    print()
     glyphsmith_tour.show()
     return 0
 

@@ -25,3 +25,8 @@ def gdi_calls(desktop):
 
 def nothing_alive(desktop):
     return desktop.gdi_objects() == {"icons": [], "bitmaps": [], "dcs": []}
+
+
+def no_interface_alive(desktop):
+    """Every COM object handed out since the reset has had its last reference released."""
+    return all(o["destroyed"] or o["refs"] == 0 for o in desktop.com_objects())

@@ -12,7 +12,7 @@ import types
 import pytest
 from PIL import Image
 
-from glyphsmith.icons import bgra, solid
+from glyphsmith.icons import bgra, no_interface_alive, solid
 from support import native_entries
 
 PREFIX = "data:image/png;base64,"
@@ -51,7 +51,7 @@ def test_a_fresh_request_is_extracted_finished_cached_and_written(smith, item, c
     assert smith._mem == {key: uri}
     assert (cache_dir / f"{key}.png").read_bytes() == base64.b64decode(uri[len(PREFIX):])
     assert sorted(os.listdir(cache_dir)) == [f"{key}.png"]  # no temporary file left
-    assert desktop.gdi_objects() == {"icons": [], "bitmaps": [], "dcs": []} and desktop.com_objects() == []
+    assert desktop.gdi_objects() == {"icons": [], "bitmaps": [], "dcs": []} and no_interface_alive(desktop)
 
 
 def test_the_second_request_is_a_memory_hit(smith, item, desktop):
@@ -320,4 +320,4 @@ def test_threads_never_see_a_partial_cache_file(smith, item, cache_dir, desktop,
     assert len(answers) == 4000 and all(a.startswith(PREFIX) and decode(a).size in ((48, 48), (64, 64))
                                         for a in set(answers))
     assert not [n for n in os.listdir(cache_dir) if not n.endswith(".png")]  # no temporary file left
-    assert desktop.gdi_objects() == {"icons": [], "bitmaps": [], "dcs": []} and desktop.com_objects() == []
+    assert desktop.gdi_objects() == {"icons": [], "bitmaps": [], "dcs": []} and no_interface_alive(desktop)

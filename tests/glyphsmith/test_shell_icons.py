@@ -5,7 +5,7 @@ import ctypes
 import pytest
 from PIL import Image
 
-from glyphsmith.icons import bgra, solid
+from glyphsmith.icons import bgra, no_interface_alive, solid
 
 GLYPHSMITH = "model.zeviz_model.glyphsmith.Glyphsmith"
 
@@ -24,7 +24,7 @@ def names(desktop):
 
 
 def settled(desktop):
-    assert desktop.gdi_objects() == {"icons": [], "bitmaps": [], "dcs": []} and desktop.com_objects() == []
+    assert desktop.gdi_objects() == {"icons": [], "bitmaps": [], "dcs": []} and no_interface_alive(desktop)
 
 
 def test_jumbo(smith, item, desktop):

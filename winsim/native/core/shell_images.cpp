@@ -1,5 +1,4 @@
-// The shell's image list over the one desktop, the icons tests set for paths, and the reference
-// counts of the COM objects handed out.
+// The shell's image list over the one desktop, and the icons tests set for paths and files.
 #include <sys/stat.h>
 
 #include <cstring>
@@ -14,15 +13,9 @@
 namespace winsim {
 namespace {
 
-struct ComObject {
-  std::string interface_name;
-  long refs = 0;
-};
-
 struct Shell {
   std::vector<ShellImage> images;       // 0: the default file icon, 1: the default folder icon
   std::map<std::wstring, int> by_path;  // what a test set, by the path's exact text
-  std::map<void*, ComObject> com;       // every object handed out since the reset, live or not
   std::map<std::wstring, std::vector<FileIcon>> file_icons;
 };
 
@@ -57,7 +50,6 @@ void reset_shell() {
   s.images.push_back({plain_icon(32, 240, 240, 240, false), plain_icon(256, 240, 240, 240, false)});
   s.images.push_back({plain_icon(32, 250, 200, 80, true), plain_icon(256, 250, 200, 80, true)});
   s.by_path.clear();
-  s.com.clear();  // objects of before the reset are no longer the test's concern
   s.file_icons.clear();
 }
 
@@ -104,25 +96,6 @@ const ShellImage* shell_image(int index) {
 const std::vector<FileIcon>* file_icons(const std::wstring& path) {
   auto it = shell().file_icons.find(path);
   return it == shell().file_icons.end() ? nullptr : &it->second;
-}
-
-void com_register(void* object, const char* interface_name) {
-  Lock lock(state_mutex());
-  shell().com[object] = {interface_name, 1};
-}
-
-long com_add_ref(void* object) {
-  Lock lock(state_mutex());
-  auto it = shell().com.find(object);
-  if (it == shell().com.end() || it->second.refs <= 0) return -1;
-  return ++it->second.refs;
-}
-
-long com_release(void* object) {
-  Lock lock(state_mutex());
-  auto it = shell().com.find(object);
-  if (it == shell().com.end() || it->second.refs <= 0) return -1;
-  return --it->second.refs;
 }
 
 }  // namespace winsim
@@ -175,25 +148,5 @@ int32_t winsim_add_file_icon(const wchar_t* path, int32_t resource_id, int32_t e
     auto& list = shell().file_icons[path];
     list.push_back(std::move(entry));
     return static_cast<int32_t>(list.size() - 1);
-  });
-}
-
-size_t winsim_com_objects(char* buf, size_t cap) {
-  return guarded<size_t>(0, [&]() -> size_t {
-    std::string text = "[";
-    {
-      Lock lock(state_mutex());
-      for (const auto& [object, info] : shell().com) {
-        if (info.refs <= 0) continue;
-        text += "(" + std::to_string(reinterpret_cast<uintptr_t>(object)) + ", '" + info.interface_name + "', " +
-                std::to_string(info.refs) + "), ";
-      }
-    }
-    text += "]";
-    if (buf && cap > text.size()) {
-      text.copy(buf, text.size());
-      buf[text.size()] = '\0';
-    }
-    return text.size();
   });
 }

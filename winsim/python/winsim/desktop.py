@@ -64,7 +64,6 @@ _PROTOS = {
     "winsim_gdi_objects": (ctypes.c_size_t, _TEXT),
     "winsim_set_shell_icon": (_i32, [_wstr, _i32, ctypes.c_char_p, ctypes.c_char_p, _i32, ctypes.c_char_p,
                                      ctypes.c_char_p]),
-    "winsim_com_objects": (ctypes.c_size_t, _TEXT),
     "winsim_add_file_icon": (_i32, [_wstr, _i32, _i32, ctypes.c_char_p, ctypes.c_char_p]),
     "winsim_set_drive_type": (None, [_wstr, _u32]),
     "winsim_refuse_elevation": (None, [_int]),
@@ -457,7 +456,7 @@ class Desktop:
         return ast.literal_eval(_native.read_text(self._core.winsim_gdi_objects))
 
 
-    # The shell's icons and COM objects.
+    # The shell's icons.
 
     def set_shell_icon(self, path, large, jumbo):
         """The shell shows `path` (its exact text, for a file or folder that exists) with its own
@@ -485,11 +484,6 @@ class Desktop:
         if position < 0:
             raise ValueError("an icon needs an edge of 1 to 4096 pixels")
         return position
-
-    def com_objects(self):
-        """[(address, interface name, reference count), ...]: COM objects handed out since the
-        reset and not yet released for the last time."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_com_objects))
 
 _desktop = None
 

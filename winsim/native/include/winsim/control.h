@@ -117,8 +117,6 @@ WINSIM_CONTROL int32_t winsim_set_shell_icon(const wchar_t* path, int32_t large_
 // ExtractIconExW; the icon's position in the file, or -1 when the arguments make no icon.
 WINSIM_CONTROL int32_t winsim_add_file_icon(const wchar_t* path, int32_t resource_id, int32_t edge,
                                             const uint8_t* bgra, const uint8_t* mask);
-// COM objects handed out and not yet released for the last time: [(address, 'IImageList', refs), ...].
-WINSIM_CONTROL size_t winsim_com_objects(char* buf, size_t cap);
 
 // Kernel objects and the user: the type GetDriveTypeW answers for a root ("C:\\", compared
 // without regard to case); whether the user declines elevation; the live handles as

@@ -1,6 +1,5 @@
 // The shell's icons for paths: the system image list (one entry per icon image, with a large and
 // a jumbo picture), the default file and folder entries, and the icon a test sets for a path.
-// Also the reference counts of the COM objects winsim hands out.
 #pragma once
 
 #include <string>
@@ -27,12 +26,5 @@ struct FileIcon {
   Icon icon;
 };
 WINSIM_CORE_API const std::vector<FileIcon>* file_icons(const std::wstring& path);
-
-// COM objects: registered with a reference count of 1 when handed out.
-WINSIM_CORE_API void com_register(void* object, const char* interface_name);
-// The new count, or -1 for an object whose count already reached 0 (or that winsim never made);
-// the caller records the fault. Lock not held.
-WINSIM_CORE_API long com_add_ref(void* object);
-WINSIM_CORE_API long com_release(void* object);
 
 }  // namespace winsim

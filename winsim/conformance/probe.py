@@ -8,11 +8,10 @@ import ctypes
 from ctypes import wintypes
 
 import winsim
+from winsim.prototypes import (BOOL, DWORD, GDI32, HWND, INT, LPARAM, LRESULT, UINT,  # noqa: F401
+                               USER32 as _TESTED_USER32, WINDOWPOS, WPARAM, WNDENUMPROC, declare)
 
-HWND, UINT, INT, BOOL, DWORD = wintypes.HWND, wintypes.UINT, ctypes.c_int, wintypes.BOOL, wintypes.DWORD
-WPARAM, LPARAM, LRESULT = wintypes.WPARAM, wintypes.LPARAM, ctypes.c_ssize_t
 LPWSTR = ctypes.c_wchar_p
-WNDENUMPROC = ctypes.WINFUNCTYPE(BOOL, HWND, LPARAM)
 HOOKPROC = ctypes.WINFUNCTYPE(LRESULT, INT, WPARAM, LPARAM)
 TIMERPROC = ctypes.WINFUNCTYPE(None, HWND, UINT, ctypes.c_size_t, DWORD)
 
@@ -22,11 +21,6 @@ WS_EX_TOPMOST, WS_EX_ACCEPTFILES = 0x8, 0x10
 TRACE_SHOW, TRACE_POS, TRACE_SIZEMOVE, TRACE_STYLE, TRACE_HIT = 1, 2, 4, 8, 16
 TRACE_ALL = 0xFF
 HWND_MESSAGE = -3
-
-
-class WINDOWPOS(ctypes.Structure):
-    _fields_ = [("hwnd", HWND), ("hwndInsertAfter", HWND), ("x", INT), ("y", INT), ("cx", INT),
-                ("cy", INT), ("flags", UINT)]
 
 
 class GUID(ctypes.Structure):
@@ -39,49 +33,16 @@ class GUID(ctypes.Structure):
         return cls.from_buffer_copy(uuid.UUID(text).bytes_le)
 
 
-USER32 = {
-    "GetDesktopWindow": (HWND, []),
-    "FindWindowW": (HWND, [ctypes.c_void_p, ctypes.c_void_p]),
-    "FindWindowExW": (HWND, [HWND, HWND, ctypes.c_void_p, ctypes.c_void_p]),
-    "EnumWindows": (BOOL, [WNDENUMPROC, LPARAM]),
-    "EnumChildWindows": (BOOL, [HWND, WNDENUMPROC, LPARAM]),
-    "GetWindow": (HWND, [HWND, UINT]),
-    "GetParent": (HWND, [HWND]),
-    "GetAncestor": (HWND, [HWND, UINT]),
-    "SetParent": (HWND, [HWND, HWND]),
-    "IsWindow": (BOOL, [HWND]),
-    "IsWindowVisible": (BOOL, [HWND]),
-    "IsIconic": (BOOL, [HWND]),
-    "GetWindowThreadProcessId": (DWORD, [HWND, ctypes.POINTER(DWORD)]),
-    "WindowFromPoint": (HWND, [wintypes.POINT]),
-    "SetWindowPos": (BOOL, [HWND, HWND, INT, INT, INT, INT, UINT]),
-    "GetWindowRect": (BOOL, [HWND, ctypes.POINTER(wintypes.RECT)]),
-    "ShowWindow": (BOOL, [HWND, INT]),
-    "ShowWindowAsync": (BOOL, [HWND, INT]),
-    "ScreenToClient": (BOOL, [HWND, ctypes.POINTER(wintypes.POINT)]),
-    "GetCursorPos": (BOOL, [ctypes.POINTER(wintypes.POINT)]),
-    "SetWindowRgn": (INT, [HWND, wintypes.HRGN, BOOL]),
-    "GetDpiForWindow": (UINT, [HWND]),
-    "GetWindowLongPtrW": (ctypes.c_ssize_t, [HWND, INT]),
-    "SetWindowLongPtrW": (ctypes.c_ssize_t, [HWND, INT, ctypes.c_ssize_t]),
-    "GetWindowLongW": (wintypes.LONG, [HWND, INT]),
-    "SetWindowLongW": (wintypes.LONG, [HWND, INT, wintypes.LONG]),
-    "CallWindowProcW": (LRESULT, [ctypes.c_void_p, HWND, UINT, WPARAM, LPARAM]),
-    "DefWindowProcW": (LRESULT, [HWND, UINT, WPARAM, LPARAM]),
+USER32 = dict(_TESTED_USER32, **{
     "SetWindowsHookExW": (wintypes.HHOOK, [INT, HOOKPROC, wintypes.HINSTANCE, DWORD]),
     "UnhookWindowsHookEx": (BOOL, [wintypes.HHOOK]),
     "CallNextHookEx": (LRESULT, [wintypes.HHOOK, INT, WPARAM, LPARAM]),
-    "AttachThreadInput": (BOOL, [DWORD, DWORD, BOOL]),
     "GetMessageW": (BOOL, [ctypes.POINTER(wintypes.MSG), HWND, UINT, UINT]),
     "PostThreadMessageW": (BOOL, [DWORD, UINT, WPARAM, LPARAM]),
     "TranslateMessage": (BOOL, [ctypes.POINTER(wintypes.MSG)]),
     "DispatchMessageW": (LRESULT, [ctypes.POINTER(wintypes.MSG)]),
     "SetTimer": (ctypes.c_size_t, [HWND, ctypes.c_size_t, UINT, ctypes.c_void_p]),
-}
-GDI32 = {
-    "CreateRoundRectRgn": (wintypes.HRGN, [INT] * 6),
-    "DeleteObject": (BOOL, [ctypes.c_void_p]),
-}
+})
 SHELL32 = {
     "DragAcceptFiles": (None, [HWND, BOOL]),
     "DragQueryFileW": (UINT, [ctypes.c_void_p, UINT, LPWSTR, UINT]),
@@ -114,11 +75,7 @@ KERNEL32 = {
 
 
 def declared(name, protos):
-    lib = ctypes.WinDLL(name, use_last_error=True)
-    for function, (restype, argtypes) in protos.items():
-        f = getattr(lib, function)
-        f.restype, f.argtypes = restype, argtypes
-    return lib
+    return declare(ctypes.WinDLL(name, use_last_error=True), protos)
 
 
 user32 = declared("user32", USER32)

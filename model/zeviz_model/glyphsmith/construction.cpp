@@ -65,7 +65,7 @@ py::object init(py::handle self, py::handle cache_dir) {
 // def _define_structs(self):
 //     class GUID(ctypes.Structure):
 //         _fields_ = [("Data1", wintypes.DWORD), ("Data2", wintypes.WORD),
-//                     ("Data3", wintypes.WORD), ("Data4", wintypes.BYTE * 8)]
+//                     ("Data3", wintypes.WORD), ("Data4", ctypes.c_ubyte * 8)]
 //     class SHFILEINFOW(ctypes.Structure):
 //         _fields_ = [("hIcon", wintypes.HICON), ("iIcon", ctypes.c_int),
 //                     ("dwAttributes", wintypes.DWORD), ("szDisplayName", ctypes.c_wchar * 260),

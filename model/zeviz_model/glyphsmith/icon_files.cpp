@@ -8,16 +8,6 @@ using zeviz::truth;
 
 namespace {
 
-template <class Call>
-void quietly(Call&& call) {
-  zeviz::guarded(
-      [&] {
-        call();
-        return 0;
-      },
-      0);
-}
-
 bool starts(py::handle text, py::handle prefix) { return truth(text.attr(N.startswith)(prefix)); }
 
 // s.split("=", 1)[1].strip()
@@ -132,7 +122,7 @@ py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::hand
                                                                    py::none(), N.one);
         if (truth(owned(PyObject_RichCompare(n.ptr(), N.zero.ptr(), Py_EQ))) || !truth(large)) return py::none();
         return zeviz::with_cleanup([&]() -> py::object { return self.attr(N._hicon_to_image)(large); },
-                                   [&] { quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(large); }); });
+                                   [&] { zeviz::quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(large); }); });
       },
       [] { return py::object(py::none()); });
 }

@@ -14,17 +14,6 @@ py::object picture_from(py::handle buf, py::handle w, py::handle h) {
   return M.global(N.Image).attr(N.frombytes)(N.RGBA, py::make_tuple(w, h), data, N.raw, N.BGRA, N.zero, N.one);
 }
 
-// Each release in a guard of its own, so that one failing does not keep the others from running.
-template <class Call>
-void release_quietly(Call&& call) {
-  zeviz::guarded(
-      [&] {
-        call();
-        return 0;
-      },
-      0);
-}
-
 bool at_most_zero(py::handle value) {
   return truth(owned(PyObject_RichCompare(value.ptr(), N.zero.ptr(), Py_LE)));
 }
@@ -102,10 +91,10 @@ py::object hicon_to_image(py::handle self, py::handle hicon) {
       },
       [&] {
         for (py::handle obj : {py::handle(hbm_color), py::handle(hbm_mask)}) {
-          if (truth(obj)) release_quietly([&] { self.attr(N.gdi32).attr(N.DeleteObject)(obj); });
+          if (truth(obj)) zeviz::quietly([&] { self.attr(N.gdi32).attr(N.DeleteObject)(obj); });
         }
-        release_quietly([&] { self.attr(N.gdi32).attr(N.DeleteDC)(memdc); });
-        release_quietly([&] { self.attr(N.user32).attr(N.ReleaseDC)(N.zero, hdc); });
+        zeviz::quietly([&] { self.attr(N.gdi32).attr(N.DeleteDC)(memdc); });
+        zeviz::quietly([&] { self.attr(N.user32).attr(N.ReleaseDC)(N.zero, hdc); });
       });
 }
 

@@ -52,12 +52,7 @@ void write_cache_file(py::handle disk, py::handle png) {
     os.attr(N.replace)(tmp, disk);
   } catch (py::error_already_set& error) {
     if (!zeviz::is_ordinary(error)) throw;
-    zeviz::guarded(
-        [&] {
-          M.global(N.os).attr(N.remove)(tmp);
-          return 0;
-        },
-        0);
+    zeviz::quietly([&] { M.global(N.os).attr(N.remove)(tmp); });
   }
 }
 

@@ -8,17 +8,6 @@ using zeviz::truth;
 
 namespace {
 
-// Each release or destroy in a guard of its own: its error is dropped, the result stands.
-template <class Call>
-void quietly(Call&& call) {
-  zeviz::guarded(
-      [&] {
-        call();
-        return 0;
-      },
-      0);
-}
-
 bool is_zero(py::handle value) { return truth(owned(PyObject_RichCompare(value.ptr(), N.zero.ptr(), Py_EQ))); }
 
 }  // namespace
@@ -85,10 +74,10 @@ py::object extract_jumbo(py::handle self, py::handle path) {
               py::object status = GetIcon(piml, shfi.attr(N.iIcon), self.attr(N.ILD_TRANSPARENT), byref(hicon));
               if (!is_zero(status) || !truth(hicon)) return py::none();
               return zeviz::with_cleanup([&]() -> py::object { return self.attr(N._hicon_to_image)(hicon); },
-                                         [&] { quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(hicon); }); });
+                                         [&] { zeviz::quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(hicon); }); });
             },
             [&] {
-              quietly([&] {
+              zeviz::quietly([&] {
                 if (!vtbl) {
                   PyErr_SetString(PyExc_NameError, "free variable 'vtbl' referenced before assignment");
                   throw py::error_already_set();
@@ -123,7 +112,7 @@ py::object extract_shgfi_large(py::handle self, py::handle path) {
   if (!truth(res) || !truth(shfi.attr(N.hIcon))) return py::none();
   return zeviz::with_cleanup(
       [&]() -> py::object { return self.attr(N._hicon_to_image)(shfi.attr(N.hIcon)); },
-      [&] { quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(shfi.attr(N.hIcon)); }); });
+      [&] { zeviz::quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(shfi.attr(N.hIcon)); }); });
 }
 
 }  // namespace glyphsmith

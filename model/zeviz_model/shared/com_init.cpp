@@ -15,14 +15,10 @@ py::object com_init(const Module& m, const Name& ctypes_name, py::handle self) {
   if (truth(zeviz::getattr(tls, n.com, boolean(false)))) return py::none();
   // The status is never examined: S_FALSE and RPC_E_CHANGED_MODE count as done, and a failed
   // start-up is not tried again on this thread.
-  guarded(
-      [&] {
-        py::object ctypes = m.global(ctypes_name);
-        ctypes.attr(n.windll).attr(n.ole32).attr(n.CoInitializeEx)(
-            py::none(), py::int_(kApartmentThreaded));
-        return 0;
-      },
-      0);
+  quietly([&] {
+    py::object ctypes = m.global(ctypes_name);
+    ctypes.attr(n.windll).attr(n.ole32).attr(n.CoInitializeEx)(py::none(), py::int_(kApartmentThreaded));
+  });
   tls.attr(n.com) = boolean(true);
   return py::none();
 }

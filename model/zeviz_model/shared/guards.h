@@ -75,6 +75,12 @@ ZEVIZ_ALWAYS_INLINE auto guarded(Stretch&& stretch, Neutral&& neutral) -> declty
   }
 }
 
+// try: <stretch>  except Exception: pass
+template <class Stretch>
+void quietly(Stretch&& stretch) {
+  guarded([&] { stretch(); }, [] {});
+}
+
 // Runs `steps`, then `cleanup` on every way out. A pending error is held aside while the clean-up
 // runs and raised again after it; an error of the clean-up replaces it and carries it as its
 // __context__.

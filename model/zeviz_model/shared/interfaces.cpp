@@ -85,13 +85,13 @@ void release_interfaces(py::handle ctypes, py::handle ptrs) {
   const FrameNames& n = names();
   for (py::handle p : ptrs) {
     if (!truth_of(p) || (!PyLong_Check(p.ptr()) && !truth_of(p.attr(n.value)))) continue;
-    guarded([&] {
+    quietly([&] {
       py::object address = interface_address(ctypes, p);
       if (address.is_none()) return;
       py::object entry = table_entry(ctypes, address, py::int_(kReleaseEntry));
       py::object release = ctypes.attr(n.WINFUNCTYPE)(ctypes.attr(n.c_uint), ctypes.attr(n.c_void_p))(entry);
       release(address);
-    }, [] {});
+    });
   }
 }
 

@@ -6,7 +6,8 @@ from pathlib import Path
 
 # The build directory whose modules and winsim the tests run: build/ unless ZEVIZ_BUILD names
 # another (the debug-interpreter and sanitizer builds of `make test`).
-BUILD = Path(os.environ.get("ZEVIZ_BUILD") or Path(__file__).resolve().parents[1] / "build").resolve()
+ROOT = Path(__file__).resolve().parents[1]
+BUILD = Path(os.environ.get("ZEVIZ_BUILD") or ROOT / "build").resolve()
 
 
 def native_entries(error):

@@ -10,14 +10,12 @@ import sys
 import textwrap
 import time
 from ctypes import wintypes as W
-from pathlib import Path
 
 import pytest
 
-from support import native_entries
+from support import BUILD, ROOT, native_entries
 
 ERRAND = "model.zeviz_model.errand"
-BUILD = Path(__file__).resolve().parents[2] / "build"
 CONSTANTS = [("CF_HDROP", 15), ("GHND", 66), ("DROPEFFECT_COPY", 1), ("DROPEFFECT_MOVE", 2), ("FO_DELETE", 3),
              ("FOF_SILENT", 4), ("FOF_NOCONFIRMATION", 16), ("FOF_ALLOWUNDO", 64), ("FOF_NOERRORUI", 1024),
              ("SEE_MASK_NOCLOSEPROCESS", 64), ("SEE_MASK_NOASYNC", 256), ("SHOP_FILEPATH", 2)]
@@ -57,7 +55,7 @@ DECLARATIONS = [
 
 def run_python(code):
     prelude = "import sys\nsys.path[:0] = [%r, %r]\nimport winsim\nwinsim.install()\n" % (
-        str(BUILD / "python"), str(BUILD.parent / "winsim" / "python"))
+        str(BUILD / "python"), str(ROOT / "winsim" / "python"))
     return subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code)], capture_output=True,
                           text=True, timeout=60)
 

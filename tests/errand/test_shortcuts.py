@@ -5,13 +5,11 @@ import subprocess
 import sys
 import textwrap
 import uuid
-from pathlib import Path
 
 import pytest
 
-from support import assert_no_residue, native_entries
+from support import BUILD, assert_no_residue, native_entries
 
-BUILD = Path(__file__).resolve().parents[2] / "build"
 IDENTIFIERS = ["00021401-0000-0000-C000-000000000046", "000214F9-0000-0000-C000-000000000046",
                "0000010B-0000-0000-C000-000000000046", "b4bfcc3a-db2c-424c-b029-7fe99a87c641"]
 

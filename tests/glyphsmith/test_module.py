@@ -12,23 +12,21 @@ import sys
 import textwrap
 import threading
 from ctypes import wintypes
-from pathlib import Path
 
 import pytest
 from PIL import Image, ImageDraw
 
-from support import native_entries
+from support import BUILD, ROOT, native_entries
 
 GLYPHSMITH = "model.zeviz_model.glyphsmith"
 FILE = "model/zeviz_model/glyphsmith"
-BUILD = Path(__file__).resolve().parents[2] / "build"
 ATTRIBUTES = {"CACHE_VERSION": "v4", "ICON_PX": 96, "SIZES": (48, 64, 96, 128, 192, 256), "SHGFI_ICON": 0x100,
               "SHGFI_LARGEICON": 0, "SHGFI_SYSICONINDEX": 0x4000, "FILE_ATTRIBUTE_NORMAL": 0x80,
               "DIB_RGB_COLORS": 0, "SHIL_JUMBO": 4, "ILD_TRANSPARENT": 1}
 
 
 def run_python(code):
-    prelude = "import sys\nsys.path[:0] = [%r, %r]\n" % (str(BUILD / "python"), str(BUILD.parent / "winsim" / "python"))
+    prelude = "import sys\nsys.path[:0] = [%r, %r]\n" % (str(BUILD / "python"), str(ROOT / "winsim" / "python"))
     return subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code)], capture_output=True, text=True,
                           timeout=60)
 

@@ -40,10 +40,9 @@ def isolated():
     import subprocess
     import sys
     import textwrap
-    from pathlib import Path
 
-    root = Path(__file__).resolve().parents[2]
-    paths = [str(root / "build" / "python"), str(root / "winsim" / "python")]
+    from support import BUILD, ROOT
+    paths = [str(BUILD / "python"), str(ROOT / "winsim" / "python")]
 
     def run(code):
         done = subprocess.run([sys.executable, "-c", ISOLATED_PRELUDE.format(paths=paths) + textwrap.dedent(code)],

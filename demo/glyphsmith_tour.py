@@ -1,5 +1,6 @@
-"""glyphsmith on winsim: icons made from pixels turned into pictures, finished to data URIs, and
-each placeholder; all of them written as one PNG contact sheet that a user can open."""
+"""glyphsmith on winsim: icons made from pixels turned into pictures, finished to data URIs, requests
+for a file, a folder, an internet shortcut naming an icon file and a missing path, and each
+placeholder; all of them written as one PNG contact sheet that a user can open."""
 import base64
 import io
 import os
@@ -69,8 +70,14 @@ def show():
     pixels, mask = disc(256, (150, 60, 200))
     desktop.set_shell_icon(str(work / "notes.txt"), large=(32, disc(32, (150, 60, 200))[0], None),
                            jumbo=(256, pixels, None))
+    globe = Image.new("RGBA", (256, 256), (0, 0, 0, 0))
+    ImageDraw.Draw(globe).ellipse((24, 24, 232, 232), fill=(40, 150, 200, 255), outline=(20, 60, 120, 255),
+                                  width=12)
+    globe.save(work / "globe.ico", sizes=[(256, 256), (48, 48)])
+    (work / "site.url").write_text(f"[InternetShortcut]\nURL=https://example.invalid/\n"
+                                   f"IconFile={work / 'globe.ico'}\nIconIndex=0\n")
     for label, path in (("request: file", work / "notes.txt"), ("request: folder", work),
-                        ("request: missing", work / "gone.txt")):
+                        ("request: shortcut", work / "site.url"), ("request: missing", work / "gone.txt")):
         uri = smith.get_data_uri(str(path), 96)
         desktop.clear_calls()
         again = smith.get_data_uri(str(path), 96)

@@ -61,8 +61,17 @@ conformance: build
 conformance-table: build
 	$(RUN) $(PYTHON) winsim/conformance/run.py --write
 
+# The benchmarks time the modules beside the same methods compiled by Cython (bench/common/),
+# built here with the interpreter's own compiler flags; only `make bench` installs cython3.
+BENCH_DEB_PACKAGES := cython3
+BENCH_PEER  := $(BUILD)/bench-peer
+bench: DEB_PACKAGES += $(BENCH_DEB_PACKAGES)
 bench: build
-	for b in bench/*.py; do $(RUN) $(PYTHON) $$b || exit 1; done
+	mkdir -p $(BENCH_PEER)
+	cython3 -3 -o $(BENCH_PEER)/fence_peer.c bench/common/fence_peer.py
+	gcc -shared -fPIC $$($(PYTHON)-config --cflags) -o $(BENCH_PEER)/fence_peer$$($(PYTHON)-config --extension-suffix) \
+	  $(BENCH_PEER)/fence_peer.c
+	for b in bench/*.py; do ZEVIZ_BENCH_PEER=$(CURDIR)/$(BENCH_PEER) $(RUN) $(PYTHON) $$b || exit 1; done
 
 setup:
 	@missing=""; for p in $(DEB_PACKAGES); do \

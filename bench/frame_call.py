@@ -18,6 +18,7 @@ import winsim  # noqa: E402
 
 winsim.install()  # before the module imports ctypes.wintypes
 
+from common.peers import cython_peer, plain_peer, spread  # noqa: E402
 from model.zeviz_model import paddock  # noqa: E402
 
 # Each timed statement repeats its call this many times, so that timeit's own loop (one
@@ -27,23 +28,8 @@ UNROLL = 10
 # Every timed statement runs one short batch per round, all of them in each round (in an order
 # that turns round by round), so that a change of clock speed or a noisy neighbour during the
 # run falls on cases and references alike; the minimum over the rounds is the batch least
-# disturbed.
+# disturbed, the median the typical one.
 ROUNDS = 1000
-
-
-class PlainFence:
-    """The same method written in Python, as the interpreter runs it."""
-
-    def __init__(self, user32):
-        self.user32 = user32
-
-    def is_window(self, hwnd):
-        try:
-            if not hwnd:
-                return False
-            return bool(self.user32.IsWindow(hwnd))
-        except Exception:
-            return False
 
 
 def timer(call, names, setup="pass"):
@@ -55,16 +41,16 @@ def timer(call, names, setup="pass"):
                         globals={"_names": names})
 
 
-def best_per_call_ns(timers):
-    """{key: (timer, number)} -> {key: the least time of one call, in ns}"""
-    best = dict.fromkeys(timers, float("inf"))
+def per_call_ns(timers):
+    """{key: (timer, number)} -> {key: (least, median) time of one call over the rounds, in ns}"""
+    samples = {key: [] for key in timers}
     keys = list(timers)
     for round_ in range(ROUNDS):
         shift = round_ % len(keys)
         for key in keys[shift:] + keys[:shift]:
             stmt, number = timers[key]
-            best[key] = min(best[key], stmt.timeit(number) / (number * UNROLL))
-    return {key: seconds * 1e9 for key, seconds in best.items()}
+            samples[key].append(stmt.timeit(number) / (number * UNROLL) * 1e9)
+    return {key: spread(times) for key, times in samples.items()}
 
 
 def expect(what, got, wanted):
@@ -76,62 +62,70 @@ def main():
     desktop = winsim.desktop()
     desktop.reset()
     live = desktop.create_window("FenceClass", "Bench", rect=(0, 0, 100, 100), visible=True)
+    dead = desktop.create_window("FenceClass", "Gone", rect=(0, 0, 10, 10))
+    desktop.destroy_window(dead)
     fence = paddock.FenceNative()
-    plain = PlainFence(fence.user32)  # the very function object the native method calls
+    # Both peers hold the very function object the native method calls.
+    plain = plain_peer()(fence)
+    peer = cython_peer()(fence)
     small = {1: 1, 2: 2, 3: 3}
 
     # The paths timed below are the ones meant: the false handle makes no system call on either
     # side, the live one makes exactly one.
     desktop.clear_calls()
     expect("fence.is_window(0)", fence.is_window(0), False)
-    expect("PlainFence.is_window(0)", plain.is_window(0), False)
+    expect("plain.is_window(0)", plain.is_window(0), False)
+    expect("peer.is_window(0)", peer.is_window(0), False)
     if desktop.calls():
         raise RuntimeError(f"is_window(0) reached the system: {desktop.calls()}")
     expect("fence.is_window(live)", fence.is_window(live), True)
     if desktop.calls() != [("IsWindow", (live,))]:
         raise RuntimeError(f"is_window(live) made other calls than one IsWindow: {desktop.calls()}")
-    expect("PlainFence.is_window(live)", plain.is_window(live), True)
+    expect("plain.is_window(live)", plain.is_window(live), True)
     expect("small.get(0)", small.get(0), None)
     if fence.user32.IsWindow(live) != 1:
         raise RuntimeError("IsWindow(live) is not TRUE")
+    # The compiled peer stands for the same method only if it answers as the module does, the
+    # refused argument included.
+    for hwnd in (0, None, live, dead, "not a handle"):
+        expect(f"peer.is_window({hwnd!r})", peer.is_window(hwnd), fence.is_window(hwnd))
+        expect(f"plain.is_window({hwnd!r})", plain.is_window(hwnd), fence.is_window(hwnd))
 
-    names = {"fence": fence, "plain": plain, "small": small, "live": live,
+    names = {"fence": fence, "plain": plain, "peer": peer, "small": small, "live": live,
              "clear_calls": desktop.clear_calls}
-    native_false = timer("fence.is_window(0)", names)
-    builtin = timer("small.get(0)", names)
-    plain_false = timer("plain.is_window(0)", names)
     # winsim's IsWindow appends an entry to its call log each time. The log is emptied in each
-    # batch's setup, outside the timed stretch, and a batch is 200 calls, so neither side pays
-    # for a long log.
-    native_live = timer("fence.is_window(live)", names, setup="clear_calls()")
-    bare_live = timer("fence.user32.IsWindow(live)", names, setup="clear_calls()")
-
-    ns = best_per_call_ns({
-        "native_false": (native_false, 200),
-        "builtin": (builtin, 200),
-        "plain_false": (plain_false, 200),
-        "native_live": (native_live, 20),
-        "bare_live": (bare_live, 20),
+    # batch's setup, outside the timed stretch, and a batch is 20 calls, so no side pays for a
+    # long log.
+    ns = per_call_ns({
+        "module_false": (timer("fence.is_window(0)", names), 200),
+        "cython_false": (timer("peer.is_window(0)", names), 200),
+        "plain_false": (timer("plain.is_window(0)", names), 200),
+        "builtin": (timer("small.get(0)", names), 200),
+        "module_live": (timer("fence.is_window(live)", names, setup="clear_calls()"), 20),
+        "cython_live": (timer("peer.is_window(live)", names, setup="clear_calls()"), 20),
+        "plain_live": (timer("plain.is_window(live)", names, setup="clear_calls()"), 20),
+        "bare_live": (timer("fence.user32.IsWindow(live)", names, setup="clear_calls()"), 20),
     })
-    # (case, reference, case ns, reference ns, target as printed, whether a ratio meets it)
-    rows = [
-        ("fence.is_window(0)", "small.get(0)", ns["native_false"], ns["builtin"],
-         "<= 1.2", lambda ratio: ratio <= 1.2),
-        ("fence.is_window(0)", "plain.is_window(0)", ns["native_false"], ns["plain_false"],
-         "< 1.0", lambda ratio: ratio < 1.0),
-        ("fence.is_window(live)", "fence.user32.IsWindow(live)", ns["native_live"],
-         ns["bare_live"], "<= 1.1", lambda ratio: ratio <= 1.1),
-    ]
     desktop.clear_calls()
 
-    print(f"frame call overhead (minimum of {ROUNDS} rounds, {UNROLL} calls per statement)")
-    header = f"{'case':<24}{'ns/call':>9}  {'reference':<30}{'ns/call':>9}{'ratio':>8}  target"
+    print(f"frame call overhead ({ROUNDS} interleaved rounds, {UNROLL} calls per statement; "
+          "ratios are min / median)")
+    header = (f"{'case':<16}{'floor':<30}{'floor ns':>9}{'module':>13}{'Cython':>13}"
+              f"{'plain':>13}  module target")
     print(header)
     print("-" * (len(header) + 8))
-    for case, reference, case_ns, reference_ns, target, meets in rows:
-        ratio = case_ns / reference_ns
-        print(f"{case:<24}{case_ns:>9.1f}  {reference:<30}{reference_ns:>9.1f}{ratio:>8.2f}  "
-              f"{target:<7} {'met' if meets(ratio) else 'MISSED'}")
+    for case, floor, key, target in (
+            ("is_window(0)", "small.get(0)", "false", 1.2),
+            ("is_window(live)", "fence.user32.IsWindow(live)", "live", 1.1)):
+        reference = ns["builtin" if key == "false" else "bare_live"]
+        ratios = {side: (ns[f"{side}_{key}"][0] / reference[0], ns[f"{side}_{key}"][1] / reference[1])
+                  for side in ("module", "cython", "plain")}
+        cells = "".join(f"{least:>7.2f}/{median:<5.2f}" for least, median in ratios.values())
+        print(f"{case:<16}{floor:<30}{reference[0]:>9.1f}{cells}  <= {target} "
+              f"{'met' if ratios['module'][1] <= target else 'MISSED'}")
+    for case, key in (("is_window(0)", "false"), ("is_window(live)", "live")):
+        module, cython = ns[f"module_{key}"], ns[f"cython_{key}"]
+        print(f"{case + ' module / Cython':<46}{module[0] / cython[0]:>7.2f}/{module[1] / cython[1]:<5.2f}")
     return 0
 
 

@@ -40,12 +40,9 @@ using zeviz::declare_args;
 py::object init(py::handle self) {
   py::object ctypes = M.global(N.ctypes);
   py::object wintypes = M.global(N.wintypes);
-  auto bind = [&](const zeviz::Name& library) {
-    return ctypes.attr(N.WinDLL)(library, py::arg("use_last_error") = true);
-  };
-  self.attr(N.k32) = bind(N.kernel32);
-  self.attr(N.u32) = bind(N.user32);
-  self.attr(N.s32) = bind(N.shell32);
+  self.attr(N.k32) = zeviz::bind_library(ctypes, N.kernel32);
+  self.attr(N.u32) = zeviz::bind_library(ctypes, N.user32);
+  self.attr(N.s32) = zeviz::bind_library(ctypes, N.shell32);
   py::object k = self.attr(N.k32), u = self.attr(N.u32), s = self.attr(N.s32);
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   py::object HGLOBAL = W(N.HGLOBAL), HANDLE = W(N.HANDLE), UINT = W(N.UINT), BOOL = W(N.BOOL);

@@ -23,8 +23,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(unpack);
   ZEVIZ_NAME(encode);
   ZEVIZ_NAME(join);
-  ZEVIZ_NAME(WinDLL);
-  ZEVIZ_NAME(use_last_error);
   ZEVIZ_NAME(memmove);
   ZEVIZ_NAME(string_at);
   ZEVIZ_NAME(create_unicode_buffer);

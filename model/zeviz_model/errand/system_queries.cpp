@@ -64,7 +64,7 @@ py::object current_user_sid(py::handle self) {
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   py::object pointer = ctypes.attr(N.POINTER), byref = ctypes.attr(N.byref);
   py::object HANDLE = W(N.HANDLE), DWORD = W(N.DWORD), c_void_p = ctypes.attr(N.c_void_p);
-  py::object adv = ctypes.attr(N.WinDLL)(N.advapi32, py::arg("use_last_error") = true);
+  py::object adv = zeviz::bind_library(ctypes, N.advapi32);
   zeviz::declare_args(adv.attr(N.OpenProcessToken), {HANDLE, DWORD, pointer(HANDLE)});
   zeviz::declare_args(adv.attr(N.GetTokenInformation), {HANDLE, ctypes.attr(N.c_int), c_void_p, DWORD, pointer(DWORD)});
   zeviz::declare_args(adv.attr(N.ConvertSidToStringSidW), {c_void_p, pointer(W(N.LPWSTR))});

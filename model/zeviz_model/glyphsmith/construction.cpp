@@ -46,12 +46,9 @@ py::object init(py::handle self, py::handle cache_dir) {
   self.attr(N._fallback_cache) = py::dict();
   self.attr(N._tls) = M.global(N.threading).attr(N.local)();
   py::object ctypes = M.global(N.ctypes);
-  auto bind = [&](const zeviz::Name& library) {
-    return ctypes.attr(N.WinDLL)(library, py::arg("use_last_error") = true);
-  };
-  self.attr(N.user32) = bind(N.user32);
-  self.attr(N.shell32) = bind(N.shell32);
-  self.attr(N.gdi32) = bind(N.gdi32);
+  self.attr(N.user32) = zeviz::bind_library(ctypes, N.user32);
+  self.attr(N.shell32) = zeviz::bind_library(ctypes, N.shell32);
+  self.attr(N.gdi32) = zeviz::bind_library(ctypes, N.gdi32);
   self.attr(N._define_structs)();
   self.attr(N._define_protos)();
   py::object GUID = self.attr(N.GUID);

@@ -23,8 +23,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(makedirs);
   ZEVIZ_NAME(exist_ok);
   ZEVIZ_NAME(local);
-  ZEVIZ_NAME(WinDLL);
-  ZEVIZ_NAME(use_last_error);
   ZEVIZ_NAME(Structure);
   ZEVIZ_NAME(POINTER);
   ZEVIZ_NAME(byref);

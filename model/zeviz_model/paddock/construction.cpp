@@ -10,12 +10,9 @@ using zeviz::declare_args;
 py::object init(py::handle self) {
   py::object ctypes = M.global(N.ctypes);
   py::object wintypes = M.global(N.wintypes);
-  auto bind = [&](const zeviz::Name& library) {
-    return ctypes.attr(N.WinDLL)(library, py::arg("use_last_error") = true);
-  };
-  self.attr(N.user32) = bind(N.user32);
-  self.attr(N.shell32) = bind(N.shell32);
-  self.attr(N.gdi32) = bind(N.gdi32);
+  self.attr(N.user32) = zeviz::bind_library(ctypes, N.user32);
+  self.attr(N.shell32) = zeviz::bind_library(ctypes, N.shell32);
+  self.attr(N.gdi32) = zeviz::bind_library(ctypes, N.gdi32);
 
   self.attr(N.LRESULT) = ctypes.attr(N.c_ssize_t);
   self.attr(N.LONG_PTR) = ctypes.attr(N.c_ssize_t);

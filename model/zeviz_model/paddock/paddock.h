@@ -14,7 +14,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(threading);
   ZEVIZ_NAME(time);
   ZEVIZ_NAME(wintypes);
-  ZEVIZ_NAME(WinDLL);
   ZEVIZ_NAME(WINFUNCTYPE);
   ZEVIZ_NAME(Structure);
   ZEVIZ_NAME(POINTER);

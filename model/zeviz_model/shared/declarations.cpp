@@ -16,6 +16,10 @@ py::list list_of(std::initializer_list<py::handle> items) {
 
 }  // namespace
 
+py::object bind_library(py::handle ctypes, py::handle library) {
+  return ctypes.attr(frame_names.WinDLL)(library, py::arg("use_last_error") = true);
+}
+
 void declare(py::handle function, py::handle result, std::initializer_list<py::handle> args) {
   function.attr(frame_names.restype) = result;
   declare_args(function, args);

@@ -9,6 +9,9 @@
 
 namespace zeviz {
 
+// ctypes.WinDLL(library, use_last_error=True): a system library bound as every module binds it
+py::object bind_library(py::handle ctypes, py::handle library);
+
 // function.restype = result; function.argtypes = [args...]
 void declare(py::handle function, py::handle result, std::initializer_list<py::handle> args);
 // function.argtypes = [args...], the result left at the layer's default

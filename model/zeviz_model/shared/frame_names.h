@@ -10,6 +10,7 @@ struct FrameNames : ConstantTable {
   // declarations
   ZEVIZ_NAME(restype);
   ZEVIZ_NAME(argtypes);
+  ZEVIZ_NAME(WinDLL);
 
   // identifier records
   ZEVIZ_NAME(Data1);

@@ -49,7 +49,7 @@ py::object init(py::handle self) {
   py::object ctypes = M.global(N.ctypes);
   py::object wintypes = M.global(N.wintypes);
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
-  self.attr(N.user32) = ctypes.attr(N.WinDLL)(N.user32, py::arg("use_last_error") = true);
+  self.attr(N.user32) = zeviz::bind_library(ctypes, N.user32);
   self.attr(N._tls) = M.global(N.threading).attr(N.local)();
 
   py::tuple record = py::make_tuple(ctypes.attr(N.Structure));

@@ -17,8 +17,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(wintypes);
 
   // the foreign-function layer
-  ZEVIZ_NAME(WinDLL);
-  ZEVIZ_NAME(use_last_error);
   ZEVIZ_NAME(Structure);
   ZEVIZ_NAME(WINFUNCTYPE);
   ZEVIZ_NAME(POINTER);

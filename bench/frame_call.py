@@ -115,8 +115,8 @@ def main():
     print(header)
     print("-" * (len(header) + 8))
     for case, floor, key, target in (
-            ("is_window(0)", "small.get(0)", "false", 1.2),
-            ("is_window(live)", "fence.user32.IsWindow(live)", "live", 1.1)):
+            ("is_window(0)", "small.get(0)", "false", 1.05),
+            ("is_window(live)", "fence.user32.IsWindow(live)", "live", 1.05)):
         reference = ns["builtin" if key == "false" else "bare_live"]
         ratios = {side: (ns[f"{side}_{key}"][0] / reference[0], ns[f"{side}_{key}"][1] / reference[1])
                   for side in ("module", "cython", "plain")}

@@ -33,8 +33,10 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_TEXT(cleanup, "cleanup");
   ZEVIZ_TEXT(neutral, "neutral");
   ZEVIZ_TEXT(done, "done");
+  ZEVIZ_NAME(visit);
   ZEVIZ_INT(one, 1);
   ZEVIZ_BUILTIN(staticmethod);
+  ZEVIZ_BUILTIN(range);
   ZEVIZ_COMPOSITE(one_none, [] { return py::object(py::make_tuple(1, py::none())); });
 };
 
@@ -163,6 +165,27 @@ py::object defaults(py::handle, py::handle a, py::handle b, py::handle c) {
 // def twice(x): return x + x
 py::object twice(py::handle x) { return x + x; }
 
+// def visit_each(self, stop, log):
+//     for i in range(stop): log.append(i)
+//     return log
+py::object visit_each(py::handle, py::handle stop, py::handle log) {
+  for (py::handle i : zeviz::RangeLoop(N.range, stop)) zeviz::call_method(log, N.append, i);
+  return py::reinterpret_borrow<py::object>(log);
+}
+
+// def call_visit(self, receiver, a, b): return receiver.visit(a, b)
+py::object call_visit(py::handle, py::handle receiver, py::handle a, py::handle b) {
+  return zeviz::call_method(receiver, N.visit, a, b);
+}
+
+// def call_with(self, fn, a): return fn(a)
+py::object call_with(py::handle, py::handle fn, py::handle a) { return zeviz::call(fn, a); }
+
+// def holds(self, container, item): return item in container
+py::object holds(py::handle, py::handle container, py::handle item) {
+  return zeviz::boolean(zeviz::contains(container, item));
+}
+
 void body(zeviz::Module& m) {
   m.import(N.ctypes);
   m.define_class(N.Probe, {{"ANSWER", 42}});
@@ -189,6 +212,10 @@ zeviz::Module M({
         method<&record_call>("Probe.record_call", {"self", "fn", "record_type"}, {"r"}, {nullptr}),
         method<&defaults>("Probe.defaults", {"self", "a", "b", "c"}, {}, {&N.one_none}),
         zeviz::static_method<&twice>("Probe.twice", {"x"}, {}, {nullptr}),
+        method<&visit_each>("Probe.visit_each", {"self", "stop", "log"}, {"i"}, {nullptr}),
+        method<&call_visit>("Probe.call_visit", {"self", "receiver", "a", "b"}, {}, {nullptr}),
+        method<&call_with>("Probe.call_with", {"self", "fn", "a"}, {}, {nullptr}),
+        method<&holds>("Probe.holds", {"self", "container", "item"}, {}, {nullptr}),
     },
     {
         zeviz::inner_function<&step>("Probe.make_counter.<locals>._step", "Probe.make_counter._step",

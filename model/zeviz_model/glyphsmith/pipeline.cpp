@@ -4,6 +4,7 @@
 
 namespace glyphsmith {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 namespace {
@@ -21,16 +22,6 @@ py::object data_uri(py::handle png) {
 }
 
 py::object text_of(py::handle value) { return owned(PyObject_Str(value.ptr())); }
-
-// receiver.name(args...), looked up the way the interpreter's method call does it, without a
-// bound-method object in between.
-template <class... A>
-py::object call_method(py::handle receiver, const zeviz::Name& name, A... args) {
-  // A spare slot before the receiver: the offset flag lets the callee borrow it.
-  PyObject* argv[] = {nullptr, receiver.ptr(), py::handle(args).ptr()...};
-  return owned(PyObject_VectorcallMethod(name.ptr(), argv + 1,
-                                         (sizeof...(A) + 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
-}
 
 // The cache file, written under a name of this thread's own in the same directory and renamed
 // into place, so that a reader never sees it partly written and a write cut short leaves only

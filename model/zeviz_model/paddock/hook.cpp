@@ -4,6 +4,8 @@
 
 namespace paddock {
 
+using zeviz::call_method;
+using zeviz::contains;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -12,6 +14,11 @@ namespace {
 // (mouse_data >> 16) & 0xFFFF as a signed 16-bit number: the wheel amount, taken with the
 // interpreter's integer arithmetic so that a record declaring the field signed gives it too.
 py::object wheel_amount(py::handle mouse_data) {
+  if (PyLong_CheckExact(mouse_data.ptr())) {
+    int overflow = 0;
+    const long long value = PyLong_AsLongLongAndOverflow(mouse_data.ptr(), &overflow);
+    if (!overflow) return py::int_(static_cast<std::int16_t>(static_cast<std::uint16_t>((value >> 16) & 0xFFFF)));
+  }
   py::object high = (py::reinterpret_borrow<py::object>(mouse_data) >> N.sixteen.object()) &
                     N.low_word_mask.object();
   return py::int_(static_cast<std::int16_t>(static_cast<std::uint16_t>(high.cast<long>())));
@@ -113,13 +120,12 @@ py::object wheel_thread(py::handle self) {
 //         cur = self.user32.GetAncestor(cur, self.GA_PARENT)
 //     return None
 py::object fence_at(py::handle self, py::handle pt) {
-  py::object cur = self.attr(N.user32).attr(N.WindowFromPoint)(pt);
-  for (py::handle _ : N.range(N.eight)) {
+  py::object cur = call_method(self.attr(N.user32), N.WindowFromPoint, pt);
+  for (py::handle _ : zeviz::RangeLoop(N.range, N.eight)) {
     (void)_;
     if (!truth(cur)) return py::none();
-    py::object fences = self.attr(N._hwnd_fence);
-    if (fences.contains(cur)) return fences[cur];
-    cur = self.attr(N.user32).attr(N.GetAncestor)(cur, self.attr(N.GA_PARENT));
+    if (contains(self.attr(N._hwnd_fence), cur)) return self.attr(N._hwnd_fence)[cur];
+    cur = call_method(self.attr(N.user32), N.GetAncestor, cur, self.attr(N.GA_PARENT));
   }
   return py::none();
 }
@@ -147,23 +153,23 @@ py::object ll_mouse(py::handle self, py::handle nCode, py::handle wParam, py::ha
   py::object swallowed = guarded([&]() -> py::object {
     // An event without its record (lParam 0) is passed on as it came.
     if (!truth(lParam)) return py::none();
-    if (code.equal(N.zero.object()) && message.equal(self.attr(N.WM_MOUSEWHEEL)) &&
+    if (code.equal(N.zero) && message.equal(self.attr(N.WM_MOUSEWHEEL)) &&
         truth(self.attr(N._hwnd_fence))) {
-      py::object ms = self.attr(N.MSLLHOOKSTRUCT).attr(N.from_address)(lParam);
-      py::object fid = self.attr(N._fence_at)(ms.attr(N.pt));
+      py::object ms = call_method(self.attr(N.MSLLHOOKSTRUCT), N.from_address, lParam);
+      py::object fid = call_method(self, N._fence_at, ms.attr(N.pt));
       if (!fid.is_none()) {
-        if (truth(self.attr(N._wheel_cb))) self.attr(N._wheel_cb)(fid, wheel_amount(ms.attr(N.mouseData)));
+        if (truth(self.attr(N._wheel_cb))) call_method(self, N._wheel_cb, fid, wheel_amount(ms.attr(N.mouseData)));
         return N.one.object();
       }
-    } else if (code.equal(N.zero.object()) && truth(self.attr(N._click_cb)) &&
+    } else if (code.equal(N.zero) && truth(self.attr(N._click_cb)) &&
                (message.equal(self.attr(N.WM_LBUTTONDOWN)) || message.equal(self.attr(N.WM_RBUTTONDOWN)))) {
-      py::object ms = self.attr(N.MSLLHOOKSTRUCT).attr(N.from_address)(lParam);
-      self.attr(N._click_cb)(self.attr(N._fence_at)(ms.attr(N.pt)));
+      py::object ms = call_method(self.attr(N.MSLLHOOKSTRUCT), N.from_address, lParam);
+      call_method(self, N._click_cb, call_method(self, N._fence_at, ms.attr(N.pt)));
     }
     return py::none();
   }, [] { return py::none(); });
   if (!swallowed.is_none()) return swallowed;
-  return self.attr(N.user32).attr(N.CallNextHookEx)(py::none(), nCode, wParam, lParam);
+  return call_method(self.attr(N.user32), N.CallNextHookEx, py::none(), nCode, wParam, lParam);
 }
 
 }  // namespace paddock

@@ -15,9 +15,10 @@ namespace {
 //     except Exception:
 //         return False
 py::object window_test(py::handle self, py::handle hwnd, const zeviz::Name& query) {
+  if (zeviz::plainly_false(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     if (!truth(hwnd)) return zeviz::boolean(false);
-    return zeviz::boolean(truth(self.attr(N.user32).attr(query)(hwnd)));
+    return zeviz::boolean(truth(zeviz::call_method(self.attr(N.user32), query, hwnd)));
   }, [] { return zeviz::boolean(false); });
 }
 

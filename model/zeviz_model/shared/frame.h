@@ -4,6 +4,7 @@
 #pragma once
 
 #include "boundary.h"
+#include "calls.h"
 #include "constants.h"
 #include "declarations.h"
 #include "guards.h"
@@ -116,22 +117,25 @@ PyObject* invoke(const Call& call) noexcept {
 // The interpreter's recursion limit around a method body, so that runaway recursion through
 // native methods raises RecursionError instead of overflowing the C stack. Under 3.11 the
 // counter is a field of the thread state, which the common case updates in place, as the
-// interpreter's own inline check does; the limit itself is left to the interpreter.
-ZEVIZ_ALWAYS_INLINE bool enter_recursive_call() {
-#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+// interpreter's own inline check does; the limit itself is left to the interpreter. The thread
+// state is fetched once, on entry, and handed back on leaving: a body that lets go of the GIL
+// still runs on the same thread.
+ZEVIZ_ALWAYS_INLINE PyThreadState* enter_recursive_call() {
   PyThreadState* state = PyThreadState_Get();
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
   if (state->recursion_remaining > 0) {
     --state->recursion_remaining;
-    return true;
+    return state;
   }
 #endif
-  return Py_EnterRecursiveCall(" while calling a Python object") == 0;
+  return Py_EnterRecursiveCall(" while calling a Python object") == 0 ? state : nullptr;
 }
 
-ZEVIZ_ALWAYS_INLINE void leave_recursive_call() {
+ZEVIZ_ALWAYS_INLINE void leave_recursive_call(PyThreadState* state) {
 #if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
-  ++PyThreadState_Get()->recursion_remaining;
+  ++state->recursion_remaining;
 #else
+  (void)state;
   Py_LeaveRecursiveCall();
 #endif
 }
@@ -155,12 +159,13 @@ PyObject* positional_entry(PyObject* callable, PyObject* const* args, size_t nar
   if (ZEVIZ_UNLIKELY(kwnames || PyVectorcall_NARGS(nargsf) != static_cast<Py_ssize_t>(arity))) {
     return matching_call(callable, args, nargsf, kwnames);
   }
-  if (!enter_recursive_call()) {
+  PyThreadState* state = enter_recursive_call();
+  if (ZEVIZ_UNLIKELY(!state)) {
     add_entry_of(callable);
     return nullptr;
   }
   PyObject* result = call_body<F>(args, std::make_index_sequence<arity>());
-  leave_recursive_call();
+  leave_recursive_call(state);
   if (ZEVIZ_UNLIKELY(!result)) add_entry_of(callable);
   return result;
 }
@@ -320,6 +325,20 @@ ZEVIZ_ALWAYS_INLINE bool truth(py::handle value) {
   const int result = PyObject_IsTrue(value.ptr());
   if (result < 0) throw py::error_already_set();
   return result != 0;
+}
+
+// `not value` for None, False and the int 0, whose truth test cannot raise: a method whose Python
+// returns early for a false argument takes that path before its guard is set up.
+ZEVIZ_ALWAYS_INLINE bool plainly_false(py::handle value) {
+  PyObject* o = value.ptr();
+  if (o == Py_None || o == Py_False) return true;
+#if PY_VERSION_HEX < 0x030C0000
+  return PyLong_CheckExact(o) && Py_SIZE(o) == 0;
+#else
+  if (!PyLong_CheckExact(o)) return false;
+  int overflow = 0;
+  return PyLong_AsLongAndOverflow(o, &overflow) == 0 && !overflow;
+#endif
 }
 
 // getattr(object, name, default): only an AttributeError gives the default.

@@ -135,7 +135,8 @@ PyObject* call_function(PyObject* callable, PyObject* const* args, size_t nargsf
     }
     params = bound;
   }
-  if (!detail::enter_recursive_call()) {
+  PyThreadState* state = detail::enter_recursive_call();
+  if (!state) {
     add_traceback_entry(rt.entry_code, rt.globals);
     return nullptr;
   }
@@ -146,7 +147,7 @@ PyObject* call_function(PyObject* callable, PyObject* const* args, size_t nargsf
   } else {
     result = rt.invoke(Call{params, nullptr});
   }
-  detail::leave_recursive_call();
+  detail::leave_recursive_call(state);
   if (!result) add_traceback_entry(rt.entry_code, rt.globals);
   return result;
 }

@@ -1,0 +1,112 @@
+// Calls, membership and counted loops of method bodies, made the way the interpreter's own
+// bytecode makes them: arguments on the stack, no argument tuple or bound method of our own, and
+// every name still looked up at the moment of use.
+#pragma once
+
+#include "constants.h"
+#include "python.h"
+
+#include <climits>
+#include <optional>
+
+namespace zeviz {
+
+namespace detail {
+
+// A call argument: a handle, an object, a constant, or an accessor such as `ms.attr(N.pt)`, whose
+// value its own temporary keeps alive until the caller's statement ends.
+template <class Argument>
+ZEVIZ_ALWAYS_INLINE PyObject* stack_entry(const Argument& argument) {
+  return argument.ptr();
+}
+
+// A result of the C API: owned, or the error it set, raised.
+ZEVIZ_ALWAYS_INLINE py::object owned_result(PyObject* result) {
+  if (!result) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+}  // namespace detail
+
+// receiver.name(args...): the attribute is looked up as the interpreter's method call looks it up,
+// so a function of the receiver's class is called with the receiver in front instead of through
+// a bound method.
+template <class... Arguments>
+py::object call_method(py::handle receiver, const Name& name, const Arguments&... arguments) {
+  PyObject* stack[] = {receiver.ptr(), detail::stack_entry(arguments)...};
+  return detail::owned_result(PyObject_VectorcallMethod(
+      name.ptr(), stack, (1 + sizeof...(Arguments)) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
+// callable(args...); the slot in front of the arguments lets a bound method put its instance there.
+template <class... Arguments>
+py::object call(py::handle callable, const Arguments&... arguments) {
+  PyObject* stack[] = {nullptr, detail::stack_entry(arguments)...};
+  return detail::owned_result(PyObject_Vectorcall(
+      callable.ptr(), stack + 1, sizeof...(Arguments) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+}
+
+// `item in container`
+inline bool contains(py::handle container, py::handle item) {
+  const int found = PySequence_Contains(container.ptr(), item.ptr());
+  if (found < 0) throw py::error_already_set();
+  return found != 0;
+}
+
+// `for i in range(stop):` over the module's bound `range`. When that is the builtin range and
+// `stop` an int, the loop counts in C, handing out the same int objects the range would; any
+// other binding is called and iterated as the interpreter would.
+class RangeLoop {
+ public:
+  RangeLoop(py::handle range, py::handle stop) {
+    long count = 0;
+    if (range.ptr() == reinterpret_cast<PyObject*>(&PyRange_Type) && PyLong_CheckExact(stop.ptr())) {
+      int overflow = 0;
+      count = PyLong_AsLongAndOverflow(stop.ptr(), &overflow);
+      if (count == -1 && PyErr_Occurred()) throw py::error_already_set();
+      if (overflow == 0) {
+        stop_ = count;
+        return;
+      }
+    }
+    generic_ = py::iter(range(stop));
+  }
+
+  class iterator {
+   public:
+    explicit iterator(RangeLoop* loop) : loop_(loop) { advance(); }
+    iterator() = default;
+    py::handle operator*() const { return current_; }
+    iterator& operator++() {
+      advance();
+      return *this;
+    }
+    bool operator!=(const iterator& other) const { return loop_ != other.loop_; }
+
+   private:
+    void advance() {
+      if (loop_->generic_) {
+        PyObject* next = PyIter_Next(loop_->generic_->ptr());
+        if (!next && PyErr_Occurred()) throw py::error_already_set();
+        current_ = py::reinterpret_steal<py::object>(next);
+      } else if (loop_->next_ < loop_->stop_) {
+        current_ = detail::owned_result(PyLong_FromLong(loop_->next_++));
+      } else {
+        current_ = py::object();
+      }
+      if (!current_) loop_ = nullptr;
+    }
+    RangeLoop* loop_ = nullptr;
+    py::object current_;
+  };
+
+  iterator begin() { return iterator(this); }
+  iterator end() { return iterator(); }
+
+ private:
+  long next_ = 0;
+  long stop_ = 0;
+  std::optional<py::iterator> generic_;
+};
+
+}  // namespace zeviz

@@ -1,0 +1,116 @@
+# What method bodies do with the objects they are given, compared with the Python they stand for:
+# calls of methods and callables, `in`, and `for ... in range(...)`.
+import textwrap
+
+import pytest
+
+from support import BUILD
+
+
+class Receiver:
+    def __init__(self):
+        self.calls = []
+
+    def visit(self, a, b):
+        self.calls.append((self, a, b))
+        return "by the class"
+
+
+class WithCallableAttribute:
+    def __init__(self):
+        self.visit = lambda a, b: ("own", a, b)
+
+
+class WithGetattr:
+    def __getattr__(self, name):
+        return lambda a, b: (name, a, b)
+
+
+class Raising:
+    def __contains__(self, item):
+        raise LookupError(item)
+
+    def __bool__(self):
+        raise LookupError("truth")
+
+
+def test_a_method_call_finds_what_the_interpreter_finds(probe):
+    p = probe.Probe()
+    receiver = Receiver()
+    assert p.call_visit(receiver, 1, 2) == "by the class"
+    assert receiver.calls == [(receiver, 1, 2)]
+    assert p.call_visit(WithCallableAttribute(), 1, 2) == ("own", 1, 2)
+    assert p.call_visit(WithGetattr(), 1, 2) == ("visit", 1, 2)
+    with pytest.raises(AttributeError) as info:
+        p.call_visit(object(), 1, 2)
+    assert str(info.value) == "'object' object has no attribute 'visit'"
+
+
+@pytest.mark.parametrize("fn, a, expected", [
+    (len, "abc", 3),
+    (Receiver().visit, 1, TypeError),  # a bound method, one argument short
+    (lambda a: [a], 5, [5]),
+    (type("Callable", (), {"__call__": lambda self, a: ("called", a)})(), 7, ("called", 7)),
+])
+def test_a_call_passes_its_arguments_as_the_interpreter_does(probe, fn, a, expected):
+    p = probe.Probe()
+    if expected is TypeError:
+        with pytest.raises(TypeError, match="missing 1 required positional argument: 'b'"):
+            p.call_with(fn, a)
+    else:
+        assert p.call_with(fn, a) == expected
+
+
+@pytest.mark.parametrize("container, item, expected", [
+    ({1: "x"}, 1, True), ({1: "x"}, 2, False), ([1, 2], 2, True), ("abc", "bc", True),
+    (range(3), 5, False), (iter([1, 2, 3]), 3, True),
+])
+def test_membership(probe, container, item, expected):
+    assert probe.Probe().holds(container, item) is expected
+
+
+@pytest.mark.parametrize("container, item, error", [
+    (Raising(), 1, LookupError), (5, 1, TypeError), ({}, [], TypeError),
+])
+def test_membership_errors_pass_on(probe, container, item, error):
+    with pytest.raises(error):
+        probe.Probe().holds(container, item)
+
+
+@pytest.mark.parametrize("stop, expected", [
+    (0, []), (3, [0, 1, 2]), (-2, []), (True, [0]),
+])
+def test_a_counted_loop_hands_out_the_ranges_values(probe, stop, expected):
+    log = probe.Probe().visit_each(stop, [])
+    assert log == expected
+    assert all(type(i) is int for i in log)
+
+
+def test_a_counted_loop_of_a_huge_or_wrong_stop_is_the_ranges(probe):
+    p = probe.Probe()
+    with pytest.raises(TypeError, match="'str' object cannot be interpreted as an integer"):
+        p.visit_each("3", [])
+
+    class Stop(Exception):
+        pass
+
+    class Log(list):
+        def append(self, i):
+            if len(self) == 2:
+                raise Stop
+            super().append(i)
+
+    with pytest.raises(Stop):  # a range past any C long still counts from 0
+        p.visit_each(2 ** 70, Log())
+
+
+def test_a_counted_loop_iterates_a_replaced_range(python_run):
+    result = python_run(textwrap.dedent("""
+        import builtins
+        builtins.range = lambda stop: iter(["replaced", stop])
+        import zeviz_probe
+        print(zeviz_probe.Probe().visit_each(3, []))
+    """), paths=(BUILD / "tests",))
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "['replaced', 3]"
+

@@ -61,16 +61,19 @@ conformance: build
 conformance-table: build
 	$(RUN) $(PYTHON) winsim/conformance/run.py --write
 
-# The benchmarks time the modules beside the same methods compiled by Cython (bench/common/),
-# built here with the interpreter's own compiler flags; only `make bench` installs cython3.
+# The benchmarks time the modules beside the same methods compiled by Cython: every
+# bench/common/*_peer.py, built here with the interpreter's own compiler flags; only `make bench`
+# installs cython3.
 BENCH_DEB_PACKAGES := cython3
 BENCH_PEER  := $(BUILD)/bench-peer
 bench: DEB_PACKAGES += $(BENCH_DEB_PACKAGES)
 bench: build
 	mkdir -p $(BENCH_PEER)
-	cython3 -3 -o $(BENCH_PEER)/fence_peer.c bench/common/fence_peer.py
-	gcc -shared -fPIC $$($(PYTHON)-config --cflags) -o $(BENCH_PEER)/fence_peer$$($(PYTHON)-config --extension-suffix) \
-	  $(BENCH_PEER)/fence_peer.c
+	for p in bench/common/*_peer.py; do n=$$(basename $$p .py); \
+	  cython3 -3 -o $(BENCH_PEER)/$$n.c $$p && \
+	  gcc -shared -fPIC $$($(PYTHON)-config --cflags) -o $(BENCH_PEER)/$$n$$($(PYTHON)-config --extension-suffix) \
+	    $(BENCH_PEER)/$$n.c || exit 1; \
+	done
 	for b in bench/*.py; do ZEVIZ_BENCH_PEER=$(CURDIR)/$(BENCH_PEER) $(RUN) $(PYTHON) $$b || exit 1; done
 
 setup:

@@ -1,20 +1,18 @@
-"""What an icon request of glyphsmith costs next to the same road written in plain Python.
+"""What an icon request of glyphsmith costs next to the same method written in Python.
 
-A memory hit against the same two file queries, MD5 and dictionary lookup in plain Python
-(target at most 1.0x); a cache-file hit against the plain-Python queries, read and Base64 (target
-at most 1.0x); a fresh request for a 256-pixel shell icon against the same road in plain Python
-with ctypes and Pillow over the instance's own records and declared functions (target at most
-1.0x). Ratios are against references timed in the same run; the script exits 0 whether or not a
-target is met, and stops with an error if the two sides disagree.
+Glyphsmith.get_data_uri served from memory, served from its cache file, and a fresh request for
+a 256-pixel shell icon (jumbo image list, picture, finishing, PNG, atomic cache write), each
+against GlyphsmithPeer (common/glyphsmith_peer.py), the same methods in Python over the
+instance's own caches, records and declared functions, run by the interpreter and compiled by
+Cython (module targets at most 1.0x of each). Ratios are min / median of interleaved rounds; the
+script exits 0 whether or not a target is met, and stops with an error if the sides give
+different URIs or make other system calls, or leave an icon, bitmap, device context or interface
+alive.
 """
 
-import base64
-import ctypes
-import hashlib
 import os
 import sys
 import tempfile
-import time
 
 if os.environ.get("PYTHONHASHSEED") != "0":
     os.environ["PYTHONHASHSEED"] = "0"
@@ -24,85 +22,8 @@ import winsim  # noqa: E402
 
 winsim.install()
 
-from ctypes import wintypes  # noqa: E402
-
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from icon_pictures import module_finish, plain_finish, plain_hicon_to_image  # noqa: E402,F401
-
+from common.peers import interleaved, peers, report  # noqa: E402
 from model.zeviz_model import glyphsmith  # noqa: E402
-
-
-def key_of(smith, path, px):
-    path = os.path.normpath(path)
-    norm = os.path.normcase(os.path.abspath(path))
-    if not os.path.exists(path):
-        return None, None
-    try:
-        mtime = int(os.path.getmtime(path))
-    except Exception:
-        mtime = 0
-    return path, hashlib.md5(f"{smith.CACHE_VERSION}|{px}|{norm}|{mtime}".encode("utf-8")).hexdigest()
-
-
-def plain_memory_hit(smith, mem, path, px):
-    path, key = key_of(smith, path, px)
-    return mem.get(key)
-
-
-def plain_file_hit(smith, path, px):
-    path, key = key_of(smith, path, px)
-    disk = os.path.join(smith.cache_dir, key + ".png")
-    if os.path.isfile(disk):
-        with open(disk, "rb") as f:
-            return "data:image/png;base64," + base64.b64encode(f.read()).decode("ascii")
-
-
-def plain_jumbo(smith, path):
-    shfi = smith.SHFILEINFOW()
-    if not smith.shell32.SHGetFileInfoW(path, 0x80, ctypes.byref(shfi), ctypes.sizeof(shfi), 0x4000):
-        return None
-    piml = ctypes.c_void_p()
-    if smith.shell32.SHGetImageList(4, ctypes.byref(smith.IID_IImageList), ctypes.byref(piml)) != 0 or not piml:
-        return None
-    vtbl = ctypes.cast(piml, ctypes.POINTER(ctypes.POINTER(ctypes.c_void_p))).contents
-    try:
-        get_icon = ctypes.WINFUNCTYPE(ctypes.c_int, ctypes.c_void_p, ctypes.c_int, ctypes.c_uint,
-                                      ctypes.POINTER(wintypes.HICON))(vtbl[10])
-        hicon = wintypes.HICON()
-        if get_icon(piml, shfi.iIcon, 1, ctypes.byref(hicon)) != 0 or not hicon:
-            return None
-        try:
-            return plain_hicon_to_image(smith, hicon)
-        finally:
-            smith.user32.DestroyIcon(hicon)
-    finally:
-        ctypes.WINFUNCTYPE(wintypes.ULONG, ctypes.c_void_p)(vtbl[2])(piml)
-
-
-def plain_fresh(smith, path, px):
-    path, key = key_of(smith, path, px)
-    uri = plain_finish(plain_jumbo(smith, path), px)
-    disk = os.path.join(smith.cache_dir, key + ".png")
-    tmp = f"{disk}.{os.getpid()}.tmp"
-    with open(tmp, "wb") as f:
-        f.write(base64.b64decode(uri[22:]))
-    os.replace(tmp, disk)
-    return uri
-
-
-def best_us(cases, rounds, batch):
-    best = dict.fromkeys(cases, float("inf"))
-    names = list(cases)
-    for round_ in range(rounds):
-        shift = round_ % len(names)
-        for name in names[shift:] + names[:shift]:
-            before, fn = cases[name]
-            before()
-            start = time.perf_counter()
-            for _ in range(batch):
-                fn()
-            best[name] = min(best[name], (time.perf_counter() - start) / batch)
-    return {name: seconds * 1e6 for name, seconds in best.items()}
 
 
 def main():
@@ -119,13 +40,10 @@ def main():
         pixels[i:i + 4] = bytes((x, y, 160, 255 if inside else 0))
     desktop.set_shell_icon(path, large=(32, bytes(32 * 32 * 4), None), jumbo=(256, bytes(pixels), None))
     smith = glyphsmith.Glyphsmith(os.path.join(work, "cache"))
-
-    uri = smith.get_data_uri(path, 96)
-    if plain_fresh(smith, path, 96) != uri or plain_memory_hit(smith, smith._mem, path, 96) != uri:
-        raise RuntimeError("the plain road gives another URI")
-    if plain_file_hit(smith, path, 96) != uri:
-        raise RuntimeError("the plain cache-file read gives another URI")
-    mem = dict(smith._mem)
+    # The peers share the instance's memory cache and cache folder: each road below starts from
+    # the same state on every side.
+    sides = {"module": smith, **peers("glyphsmith_peer", "GlyphsmithPeer", smith)}
+    smith._com_init()  # once for the thread, whose state every side shares
 
     def forget():
         smith._mem.clear()
@@ -136,22 +54,38 @@ def main():
         for name in os.listdir(smith.cache_dir):
             os.remove(os.path.join(smith.cache_dir, name))
 
-    nothing = lambda: None  # noqa: E731
-    hits = best_us({"memory module": (nothing, lambda: smith.get_data_uri(path, 96)),
-                    "memory plain": (nothing, lambda: plain_memory_hit(smith, mem, path, 96))}, 300, 50)
-    files = best_us({"file module": (forget, lambda: smith.get_data_uri(path, 96)),
-                     "file plain": (forget, lambda: plain_file_hit(smith, path, 96))}, 300, 1)
-    fresh = best_us({"fresh module": (forget_all, lambda: smith.get_data_uri(path, 96)),
-                     "fresh plain": (forget_all, lambda: plain_fresh(smith, path, 96))}, 40, 1)
+    # Each side answers each road alike, with the same system calls in the same order.
+    for road, before in (("fresh", forget_all), ("cache-file", forget), ("memory", desktop.clear_calls)):
+        answers = {}
+        for name, side in sides.items():
+            before()
+            answers[name] = (side.get_data_uri(path, 96), [call[0] for call in desktop.calls()])
+        for name in sides:
+            if answers[name][0] != answers["module"][0]:
+                raise RuntimeError(f"the {road} road of the {name} side gives another URI")
+            if answers[name][1] != answers["module"][1]:
+                raise RuntimeError(f"the {road} road of the {name} side called {answers[name][1]}, "
+                                   f"the module {answers['module'][1]}")
+    for name, side in sides.items():
+        if side.get_data_uri(os.path.join(work, "gone.txt"), 48) != smith._fallback("missing", 48):
+            raise RuntimeError(f"the {name} side answers a missing path otherwise")
+
+    hits, files, fresh = {}, {}, {}
+    for name, side in sides.items():
+        hits[name] = lambda side=side: side.get_data_uri(path, 96)
+        files[name] = (forget, lambda side=side: side.get_data_uri(path, 96))
+        fresh[name] = (forget_all, lambda side=side: side.get_data_uri(path, 96))
+    hits = interleaved(hits, 300, 50)
+    files = interleaved(files, 600)
+    fresh = interleaved(fresh, 60)
     interfaces = [o for o in desktop.com_objects() if not o["destroyed"] and o["refs"]]
     if desktop.gdi_objects() != {"icons": [], "bitmaps": [], "dcs": []} or interfaces:
         raise RuntimeError("an icon, bitmap, device context or interface was left alive")
-    print("glyphsmith icon requests (best per call, microseconds)")
-    for label, times, case in (("memory hit", hits, "memory"), ("cache-file hit", files, "file"),
-                               ("fresh 256 px shell icon to 96 px", fresh, "fresh")):
-        native, plain = times[f"{case} module"], times[f"{case} plain"]
-        print(f"  {label}: module {native:.1f} us, plain Python {plain:.1f} us, "
-              f"ratio {native / plain:.3f}x (target at most 1.0x)")
+
+    rows = [(label, times["module"], [("plain Python", times["plain"], 1.0), ("Cython", times["cython"], 1.0)])
+            for label, times in (("memory hit (300 rounds of 50)", hits), ("cache-file hit (600 rounds)", files),
+                                 ("fresh 256 px shell icon to 96 px (60 rounds)", fresh))]
+    report("glyphsmith icon requests, interleaved rounds", rows)
 
 
 if __name__ == "__main__":

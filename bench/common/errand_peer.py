@@ -3,6 +3,9 @@
 The benchmark runs this file as the interpreter runs it and compiled by Cython into
 build/bench-peer/. The class holds the very objects of an Errand instance (its three declared
 libraries and its constants), so every side makes the same system calls on the same state.
+
+The record types made per call keep their pointer types in ctypes' cache here, as that Python
+would; the module drops them when the call ends, a cost the module alone pays.
 """
 
 import ctypes

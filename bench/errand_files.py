@@ -53,7 +53,7 @@ def clipboard(sides):
     times = interleaved({name: (winsim.desktop().clear_calls,
                                 lambda side=side: (side.copy_files(PATHS, cut=True), side.paste_files()))
                          for name, side in sides.items()}, 300)
-    return [(f"copy and paste of {len(PATHS)} paths", times["module"],
+    return [(f"copy and paste of {len(PATHS)} paths (300 rounds)", times["module"],
              [("plain Python", times["plain"], 1.0), ("Cython", times["cython"], 1.0)])]
 
 
@@ -80,7 +80,7 @@ def recycle(sides, root):
     cases = {name: (make, lambda side=side: delete(side)) for name, side in sides.items()}
     cases["bare"] = (make, bare)
     times = interleaved(cases, 60)
-    return [(f"delete of {len(names)} files to the recycle bin", times["module"],
+    return [(f"delete of {len(names)} files to recycle (60 rounds)", times["module"],
              [("plain Python", times["plain"], 1.0), ("Cython", times["cython"], 1.0),
               ("bare renames", times["bare"], None)])]
 
@@ -101,10 +101,10 @@ def shortcuts(sides, root):
                   for name, side in sides.items()})
     cases["stat"] = lambda: os.stat(lnk)
     times = interleaved(cases, 300, 10)
-    return [("shortcut_target, a cache hit", times["hit", "module"],
+    return [("shortcut_target hit (300 rounds of 10)", times["hit", "module"],
              [("plain Python", times["hit", "plain"], 1.0), ("Cython", times["hit", "cython"], 1.0),
               ("bare os.stat", times["stat"], None)]),
-            ("shortcut_target, a miss through the link", times["miss", "module"],
+            ("shortcut_target miss (300 rounds)", times["miss", "module"],
              [("plain Python", times["miss", "plain"], 1.0), ("Cython", times["miss", "cython"], 1.0)])]
 
 
@@ -115,7 +115,7 @@ def elevated(sides):
              for name, side in sides.items()}
     cases["subprocess"] = lambda: subprocess.run(["/bin/sh", "-c", "true"]).returncode
     times = interleaved(cases, 40)
-    return [("run_elevated of a program that ends at once", times["module"],
+    return [("run_elevated, a program ending (40 rounds)", times["module"],
              [("plain Python", times["plain"], 1.0), ("Cython", times["cython"], 1.0),
               ("subprocess.run", times["subprocess"], None)])]
 

@@ -4,6 +4,7 @@ min and median, and the table that sets the module beside its references."""
 import importlib.machinery
 import importlib.util
 import os
+import random
 import statistics
 import time
 from pathlib import Path
@@ -58,15 +59,17 @@ def spread(samples):
 def interleaved(cases, rounds, batch=1):
     """{name: work or (before, work)} -> {name: (least, median) seconds per call}.
 
-    Every round runs each work `batch` times, in an order that turns round by round, so that a
-    change of clock speed or a noisy neighbour falls on every case alike; `before` runs ahead of
-    each batch, outside the timed stretch."""
+    Every round runs each work `batch` times, so that a change of clock speed or a noisy
+    neighbour falls on every case alike, in an order drawn afresh each round (from a fixed seed):
+    what one work leaves behind (a cold cache, the page faults that follow a fork) then falls on
+    no case more than on another. `before` runs ahead of each batch, outside the timed stretch."""
     names = list(cases)
     steps = {name: work if isinstance(work, tuple) else (None, work) for name, work in cases.items()}
     samples = {name: [] for name in names}
-    for round_ in range(rounds):
-        shift = round_ % len(names)
-        for name in names[shift:] + names[:shift]:
+    order = random.Random(0)
+    for _ in range(rounds):
+        order.shuffle(names)
+        for name in names:
             before, work = steps[name]
             if before is not None:
                 before()

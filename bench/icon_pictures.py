@@ -28,7 +28,7 @@ from PIL import Image  # noqa: E402
 from common.peers import interleaved, peers, report  # noqa: E402
 from model.zeviz_model import glyphsmith  # noqa: E402
 
-ROUNDS = 100
+ROUNDS = 200
 BATCH = 2
 
 

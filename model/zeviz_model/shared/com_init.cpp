@@ -17,7 +17,7 @@ py::object com_init(const Module& m, const Name& ctypes_name, py::handle self) {
   // start-up is not tried again on this thread.
   quietly([&] {
     py::object ctypes = m.global(ctypes_name);
-    ctypes.attr(n.windll).attr(n.ole32).attr(n.CoInitializeEx)(py::none(), py::int_(kApartmentThreaded));
+    call_method(ctypes.attr(n.windll).attr(n.ole32), n.CoInitializeEx, py::none(), py::int_(kApartmentThreaded));
   });
   tls.attr(n.com) = boolean(true);
   return py::none();

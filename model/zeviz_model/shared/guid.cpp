@@ -24,13 +24,13 @@ py::list guid_fields(py::handle ctypes, py::handle wintypes) {
 
 py::object guid_from_text(py::handle ctypes, py::handle uuid, py::handle record_type, py::handle text) {
   const FrameNames& n = frame_names;
-  py::object little_endian = uuid.attr(n.UUID)(text).attr(n.bytes_le);
-  py::object g = record_type();
+  py::object little_endian = call_method(uuid, n.UUID, text).attr(n.bytes_le);
+  py::object g = call(record_type);
   // The one raw copy below must land inside the record.
-  if (ctypes.attr(n.sizeof_)(g).cast<long>() < kGuidSize) {
+  if (call_method(ctypes, n.sizeof_, g).cast<long>() < kGuidSize) {
     throw py::type_error("an identifier record must be at least 16 bytes");
   }
-  ctypes.attr(n.memmove)(ctypes.attr(n.byref)(g), little_endian, n.sixteen);
+  call_method(ctypes, n.memmove, call_method(ctypes, n.byref, g), little_endian, n.sixteen);
   return g;
 }
 

@@ -1,7 +1,10 @@
 #include "interfaces.h"
 
+#include "calls.h"
 #include "frame_names.h"
 #include "guards.h"
+
+#include <vector>
 
 namespace zeviz {
 namespace {
@@ -22,10 +25,32 @@ bool truth_of(py::handle value) {
   return result != 0;
 }
 
+// The arguments of a call whose count is known only at run time, laid out as a vectorcall takes
+// them, with the free slot in front; borrowed: the caller keeps every one alive over the call.
+class ArgumentStack {
+ public:
+  explicit ArgumentStack(std::size_t capacity) { slots_.reserve(capacity + 1); slots_.push_back(nullptr); }
+  void push(py::handle argument) { slots_.push_back(argument.ptr()); }
+  void push_all(py::handle tuple) {
+    for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(tuple.ptr()); ++i) push(PyTuple_GET_ITEM(tuple.ptr(), i));
+  }
+  py::object call(py::handle callable) {
+    return owned(PyObject_Vectorcall(callable.ptr(), slots_.data() + 1,
+                                     (slots_.size() - 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+  }
+
+ private:
+  static py::object owned(PyObject* result) {
+    if (!result) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+  }
+  std::vector<PyObject*> slots_;
+};
+
 // The pointer-sized word at `address`, or None when it is 0.
 py::object word_at(py::handle ctypes, py::handle address) {
   const FrameNames& n = names();
-  return ctypes.attr(n.c_void_p).attr(n.from_address)(address).attr(n.value);
+  return call_method(ctypes.attr(n.c_void_p), n.from_address, address).attr(n.value);
 }
 
 // The function at entry `index` of the table of the object at `address` (not NULL).
@@ -33,7 +58,7 @@ py::object table_entry(py::handle ctypes, py::handle address, py::handle index) 
   const FrameNames& n = names();
   py::object vtbl = word_at(ctypes, address);
   if (vtbl.is_none()) raise_value_error("the COM object has no interface table (NULL)");
-  py::object word = ctypes.attr(n.sizeof_)(ctypes.attr(n.c_void_p));
+  py::object word = call_method(ctypes, n.sizeof_, ctypes.attr(n.c_void_p));
   py::object entry = word_at(ctypes, vtbl + word * index);
   if (entry.is_none()) raise_value_error("the interface table entry is NULL");
   return entry;
@@ -67,18 +92,22 @@ py::object interface_call(py::handle ctypes, py::handle ptr, py::handle index_gi
   if (!index) throw py::error_already_set();
   py::object entry = table_entry(ctypes, address, index);
   // WINFUNCTYPE(c_int, c_void_p, *argtypes)
-  py::list prototype_args;
-  prototype_args.append(ctypes.attr(n.c_int));
-  prototype_args.append(ctypes.attr(n.c_void_p));
+  py::object c_int = ctypes.attr(n.c_int), c_void_p = ctypes.attr(n.c_void_p);
   py::object types = py::reinterpret_steal<py::object>(PySequence_Tuple(argtypes.ptr()));
   if (!types) throw py::error_already_set();
-  for (py::handle type : types) prototype_args.append(type);
-  py::object prototype = ctypes.attr(n.WINFUNCTYPE)(*py::tuple(prototype_args));
-  py::object function = prototype(entry);
-  py::list call_args;
-  call_args.append(address);
-  for (py::handle arg : args) call_args.append(arg);
-  return function(*py::tuple(call_args));
+  ArgumentStack prototype_args(2 + PyTuple_GET_SIZE(types.ptr()));
+  prototype_args.push(c_int);
+  prototype_args.push(c_void_p);
+  prototype_args.push_all(types);
+  py::object prototype = prototype_args.call(ctypes.attr(n.WINFUNCTYPE));
+  py::object function = call(prototype, entry);
+  // fn(ptr, *args)
+  py::object extra = py::reinterpret_steal<py::object>(PySequence_Tuple(args.ptr()));
+  if (!extra) throw py::error_already_set();
+  ArgumentStack call_args(1 + PyTuple_GET_SIZE(extra.ptr()));
+  call_args.push(address);
+  call_args.push_all(extra);
+  return call_args.call(function);
 }
 
 void release_interfaces(py::handle ctypes, py::handle ptrs) {
@@ -89,8 +118,8 @@ void release_interfaces(py::handle ctypes, py::handle ptrs) {
       py::object address = interface_address(ctypes, p);
       if (address.is_none()) return;
       py::object entry = table_entry(ctypes, address, py::int_(kReleaseEntry));
-      py::object release = ctypes.attr(n.WINFUNCTYPE)(ctypes.attr(n.c_uint), ctypes.attr(n.c_void_p))(entry);
-      release(address);
+      py::object release = call(call_method(ctypes, n.WINFUNCTYPE, ctypes.attr(n.c_uint), ctypes.attr(n.c_void_p)), entry);
+      call(release, address);
     });
   }
 }

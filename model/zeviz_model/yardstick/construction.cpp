@@ -8,6 +8,7 @@
 
 namespace yardstick {
 
+using zeviz::call_method;
 using zeviz::declare;
 using zeviz::fields;
 
@@ -50,7 +51,7 @@ py::object init(py::handle self) {
   py::object wintypes = M.global(N.wintypes);
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   self.attr(N.user32) = zeviz::bind_library(ctypes, N.user32);
-  self.attr(N._tls) = M.global(N.threading).attr(N.local)();
+  self.attr(N._tls) = call_method(M.global(N.threading), N.local);
 
   py::tuple record = py::make_tuple(ctypes.attr(N.Structure));
   auto make_record = [&](const zeviz::Name& name, const char* qualname, py::list layout) {
@@ -77,12 +78,11 @@ py::object init(py::handle self) {
   self.attr(N.MONITORINFO) = MONITORINFO;
   self.attr(N.LOGFONTW) = LOGFONTW;
 
-  py::object pointer = ctypes.attr(N.POINTER);
-  self.attr(N.MONITORENUMPROC) = ctypes.attr(N.WINFUNCTYPE)(W(N.BOOL), W(N.HMONITOR), W(N.HDC),
-                                                            pointer(W(N.RECT)), W(N.LPARAM));
+  self.attr(N.MONITORENUMPROC) = call_method(ctypes, N.WINFUNCTYPE, W(N.BOOL), W(N.HMONITOR), W(N.HDC),
+                                             call_method(ctypes, N.POINTER, W(N.RECT)), W(N.LPARAM));
   py::object user32 = self.attr(N.user32);
   declare(user32.attr(N.EnumDisplayMonitors), W(N.BOOL),
-          {W(N.HDC), pointer(W(N.RECT)), self.attr(N.MONITORENUMPROC), W(N.LPARAM)});
+          {W(N.HDC), call_method(ctypes, N.POINTER, W(N.RECT)), self.attr(N.MONITORENUMPROC), W(N.LPARAM)});
   // The record type is this instance's: its pointer type lives in the declaration only, not in
   // ctypes' cache for the rest of the process.
   zeviz::PerCallPointers instance_pointer(ctypes);
@@ -96,7 +96,7 @@ py::object init(py::handle self) {
       {&N.IID_IShellBrowser, &N.text_IID_IShellBrowser},
       {&N.IID_IFolderView2, &N.text_IID_IFolderView2},
   };
-  for (const auto& [attribute, text] : identifiers) self.attr(*attribute) = self.attr(N._guid)(*text);
+  for (const auto& [attribute, text] : identifiers) self.attr(*attribute) = call_method(self, N._guid, *text);
   return py::none();
 }
 

@@ -7,6 +7,7 @@
 
 namespace yardstick {
 
+using zeviz::call_method;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -54,7 +55,7 @@ py::object default_font() { return N.default_font.object(); }
 //         return 96
 py::object system_dpi(py::handle self) {
   return guarded([&]() -> py::object {
-    py::object d = zeviz::integer(self.attr(N.user32).attr(N.GetDpiForSystem)());
+    py::object d = zeviz::integer(call_method(self.attr(N.user32), N.GetDpiForSystem));
     return truth(d) ? d : N.n96.object();
   }, [] { return N.n96.object(); });
 }
@@ -99,56 +100,61 @@ py::object system_dpi(py::handle self) {
 // own types, and naming them through POINTER() would keep one pointer type per instance in
 // ctypes' cache for good.
 py::object folder_view_metrics(py::handle self) {
-  self.attr(N._com_init)();
-  py::object ctypes = M.global(N.ctypes);
-  py::object ole32 = ctypes.attr(N.windll).attr(N.ole32);
+  call_method(self, N._com_init);
+  py::object ole32 = M.global(N.ctypes).attr(N.windll).attr(N.ole32);
   std::vector<py::object> holders;
-  for (py::handle _ : N.range(N.n6)) {
+  for (py::handle _ : zeviz::RangeLoop(N.range, N.n6)) {
     (void)_;
-    holders.push_back(ctypes.attr(N.c_void_p)());
+    holders.push_back(call_method(M.global(N.ctypes), N.c_void_p));
   }
   py::object &sw = holders[0], &disp = holders[1], &sp = holders[2], &sb = holders[3], &sv = holders[4],
              &fv = holders[5];
   return zeviz::with_cleanup(
       [&]() -> py::object {
         return guarded([&]() -> py::object {
-          py::object byref = ctypes.attr(N.byref);
+          auto byref = [&](py::handle record) { return call_method(M.global(N.ctypes), N.byref, record); };
           auto failed = [](py::handle status) { return !py::reinterpret_borrow<py::object>(status).equal(N.zero); };
-          py::object hr = ole32.attr(N.CoCreateInstance)(byref(self.attr(N.CLSID_ShellWindows)), py::none(), N.four,
-                                                        byref(self.attr(N.IID_IShellWindows)), byref(sw));
+          py::object hr = call_method(ole32, N.CoCreateInstance, byref(self.attr(N.CLSID_ShellWindows)), py::none(),
+                                      N.four, byref(self.attr(N.IID_IShellWindows)), byref(sw));
           if (failed(hr)) return py::none();
-          py::object loc = self.attr(N.VARIANT)();
+          py::object loc = call_method(self, N.VARIANT);
           loc.attr(N.vt) = N.three;
-          py::object empty = self.attr(N.VARIANT)();
-          py::object hwnd = ctypes.attr(N.c_int)(N.zero);
-          py::object P = ctypes.attr(N.c_void_p), I = ctypes.attr(N.c_int);
-          py::object vcall = self.attr(N._vcall);
-          if (failed(vcall(sw, 15, py::make_tuple(P, P, I, P, I, P), byref(loc), byref(empty), N.eight, byref(hwnd),
-                           N.one, byref(disp))) ||
+          py::object empty = call_method(self, N.VARIANT);
+          py::object hwnd = call_method(M.global(N.ctypes), N.c_int, N.zero);
+          py::object P = M.global(N.ctypes).attr(N.c_void_p), I = M.global(N.ctypes).attr(N.c_int);
+          if (failed(call_method(self, N._vcall, sw, N.n15, py::make_tuple(P, P, I, P, I, P), byref(loc), byref(empty),
+                                 N.eight, byref(hwnd), N.one, byref(disp))) ||
               !truth(disp)) {
             return py::none();
           }
-          if (failed(vcall(disp, 0, py::make_tuple(P, P), byref(self.attr(N.IID_IServiceProvider)), byref(sp)))) {
+          if (failed(call_method(self, N._vcall, disp, N.zero, py::make_tuple(P, P),
+                                 byref(self.attr(N.IID_IServiceProvider)), byref(sp)))) {
             return py::none();
           }
-          if (failed(vcall(sp, 3, py::make_tuple(P, P, P), byref(self.attr(N.SID_STopLevelBrowser)),
-                           byref(self.attr(N.IID_IShellBrowser)), byref(sb)))) {
+          if (failed(call_method(self, N._vcall, sp, N.three, py::make_tuple(P, P, P),
+                                 byref(self.attr(N.SID_STopLevelBrowser)), byref(self.attr(N.IID_IShellBrowser)),
+                                 byref(sb)))) {
             return py::none();
           }
-          if (failed(vcall(sb, 15, py::make_tuple(P), byref(sv)))) return py::none();
-          if (failed(vcall(sv, 0, py::make_tuple(P, P), byref(self.attr(N.IID_IFolderView2)), byref(fv)))) {
+          if (failed(call_method(self, N._vcall, sb, N.n15, py::make_tuple(P), byref(sv)))) return py::none();
+          if (failed(call_method(self, N._vcall, sv, N.zero, py::make_tuple(P, P), byref(self.attr(N.IID_IFolderView2)),
+                                 byref(fv)))) {
             return py::none();
           }
-          py::object mode = ctypes.attr(N.c_int)(N.zero), size = ctypes.attr(N.c_int)(N.zero);
-          if (failed(vcall(fv, 36, py::make_tuple(P, P), byref(mode), byref(size)))) return py::none();
-          py::object POINT = M.global(N.wintypes).attr(N.POINT);
-          py::object pt = POINT();
-          if (failed(vcall(fv, 12, py::make_tuple(P), byref(pt)))) pt = POINT(N.zero, N.zero);
+          py::object mode = call_method(M.global(N.ctypes), N.c_int, N.zero);
+          py::object size = call_method(M.global(N.ctypes), N.c_int, N.zero);
+          if (failed(call_method(self, N._vcall, fv, N.n36, py::make_tuple(P, P), byref(mode), byref(size)))) {
+            return py::none();
+          }
+          py::object pt = call_method(M.global(N.wintypes), N.POINT);
+          if (failed(call_method(self, N._vcall, fv, N.n12, py::make_tuple(P), byref(pt)))) {
+            pt = call_method(M.global(N.wintypes), N.POINT, N.zero, N.zero);
+          }
           return py::make_tuple(zeviz::integer(size.attr(N.value)), zeviz::integer(pt.attr(N.x)),
                                 zeviz::integer(pt.attr(N.y)));
         }, [] { return py::object(py::none()); });
       },
-      [&] { self.attr(N._release)(fv, sv, sb, sp, disp, sw); });
+      [&] { call_method(self, N._release, fv, sv, sb, sp, disp, sw); });
 }
 
 // def _registry_icon_size(self):
@@ -169,14 +175,14 @@ py::object folder_view_metrics(py::handle self) {
 py::object registry_icon_size(py::handle self) {
   return guarded([&]() -> py::object {
     py::object winreg = zeviz::import_module(M, N.winreg);
-    py::object key = winreg.attr(N.OpenKey)(winreg.attr(N.HKEY_CURRENT_USER), N.icon_size_key, N.zero,
-                                            winreg.attr(N.KEY_READ));
+    py::object key = call_method(winreg, N.OpenKey, winreg.attr(N.HKEY_CURRENT_USER), N.icon_size_key, N.zero,
+                                 winreg.attr(N.KEY_READ));
     return zeviz::with_cleanup(
         [&]() -> py::object {
-          py::object value = winreg.attr(N.QueryValueEx)(key, N.IconSize)[py::int_(0)];
+          py::object value = call_method(winreg, N.QueryValueEx, key, N.IconSize)[N.zero];
           return zeviz::integer(value);
         },
-        [&] { winreg.attr(N.CloseKey)(key); });
+        [&] { call_method(winreg, N.CloseKey, key); });
   }, [&] { return py::object(self.attr(N.DEFAULT_ICON)); });
 }
 
@@ -195,12 +201,12 @@ py::object registry_icon_size(py::handle self) {
 // The record's size is passed as ctypes computes it: 92 with the platform's two-byte characters.
 py::object label_font(py::handle self) {
   return guarded([&]() -> py::object {
-    py::object ctypes = M.global(N.ctypes);
-    py::object lf = self.attr(N.LOGFONTW)();
+    py::object lf = call_method(self, N.LOGFONTW);
     py::object fn = zeviz::getattr(self.attr(N.user32), N.SystemParametersInfoForDpi, py::none());
     if (fn.is_none()) return default_font();
-    py::object size = ctypes.attr(N.sizeof_)(self.attr(N.LOGFONTW));
-    if (!truth(fn(self.attr(N.SPI_GETICONTITLELOGFONT), size, ctypes.attr(N.byref)(lf), N.zero, N.n96))) {
+    if (!truth(zeviz::call(fn, self.attr(N.SPI_GETICONTITLELOGFONT),
+                           call_method(M.global(N.ctypes), N.sizeof_, self.attr(N.LOGFONTW)),
+                           call_method(M.global(N.ctypes), N.byref, lf), N.zero, N.n96))) {
       return default_font();
     }
     py::object px = owned(PyNumber_Absolute(zeviz::integer(lf.attr(N.lfHeight)).ptr()));
@@ -236,9 +242,9 @@ py::object label_font(py::handle self) {
 //     return {"size": size, "cell_w": round(cell_w), "cell_h": round(cell_h), "font_px": font_px,
 //             "font_family": family, "font_weight": weight, "live": live}
 py::object icon_metrics(py::handle self) {
-  auto [family, font_px, weight] = unpack3(self.attr(N.label_font)());
-  py::object got = self.attr(N._folder_view_metrics)();
-  py::object scale = divide(self.attr(N.system_dpi)(), N.f96);
+  auto [family, font_px, weight] = unpack3(call_method(self, N.label_font));
+  py::object got = call_method(self, N._folder_view_metrics);
+  py::object scale = divide(call_method(self, N.system_dpi), N.f96);
   py::object size, cell_w, cell_h;
   bool live;
   if (!got.is_none() && compare(got[py::int_(0)], N.zero, Py_GT)) {
@@ -248,7 +254,7 @@ py::object icon_metrics(py::handle self) {
     cell_h = compare(h, N.zero, Py_GT) ? divide(h, scale) : N.zero.object();
     live = true;
   } else {
-    size = self.attr(N._registry_icon_size)();
+    size = call_method(self, N._registry_icon_size);
     cell_w = N.zero.object();
     cell_h = N.zero.object();
     live = false;
@@ -265,8 +271,8 @@ py::object icon_metrics(py::handle self) {
   }
   py::dict result;
   result[N.size] = size;
-  result[N.cell_w] = N.round(cell_w);
-  result[N.cell_h] = N.round(cell_h);
+  result[N.cell_w] = zeviz::call(N.round, cell_w);
+  result[N.cell_h] = zeviz::call(N.round, cell_h);
   result[N.font_px] = font_px;
   result[N.font_family] = family;
   result[N.font_weight] = weight;

@@ -3,6 +3,7 @@
 
 namespace yardstick {
 
+using zeviz::call_method;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -83,14 +84,13 @@ py::object monitors(py::handle self) {
   scope.set(MonitorsScope::dpi_fn, dpi_fn);
   py::object _cb = M.make_inner(kMonitorsCallback, scope);
   guarded([&] {
-    py::object thunk = self.attr(N.MONITORENUMPROC)(_cb);
-    self.attr(N.user32).attr(N.EnumDisplayMonitors)(py::none(), py::none(), thunk, N.zero);
+    py::object thunk = call_method(self, N.MONITORENUMPROC, _cb);
+    call_method(self.attr(N.user32), N.EnumDisplayMonitors, py::none(), py::none(), thunk, N.zero);
   }, [] {});
   if (PyList_GET_SIZE(out.ptr()) == 0) {
-    py::object metrics = self.attr(N.user32).attr(N.GetSystemMetrics);
-    py::object w = metrics(N.zero);
+    py::object w = call_method(self.attr(N.user32), N.GetSystemMetrics, N.zero);
     if (!truth(w)) w = N.n1920.object();
-    py::object h = metrics(N.one);
+    py::object h = call_method(self.attr(N.user32), N.GetSystemMetrics, N.one);
     if (!truth(h)) h = N.n1080.object();
     py::dict fallback;
     fallback[N.x] = N.zero;
@@ -128,21 +128,21 @@ py::object monitors(py::handle self) {
 py::object monitors_cb(zeviz::Scope& scope, py::handle hmon, py::handle, py::handle, py::handle) {
   guarded([&] {
     py::handle self = scope.get(MonitorsScope::self);
-    py::object ctypes = M.global(N.ctypes);
-    py::object byref = ctypes.attr(N.byref);
-    py::object mi = self.attr(N.MONITORINFO)();
-    mi.attr(N.cbSize) = ctypes.attr(N.sizeof_)(self.attr(N.MONITORINFO));
-    if (!truth(self.attr(N.user32).attr(N.GetMonitorInfoW)(hmon, byref(mi)))) return;
+    auto byref = [](py::handle record) { return call_method(M.global(N.ctypes), N.byref, record); };
+    py::object mi = call_method(self, N.MONITORINFO);
+    mi.attr(N.cbSize) = call_method(M.global(N.ctypes), N.sizeof_, self.attr(N.MONITORINFO));
+    if (!truth(call_method(self.attr(N.user32), N.GetMonitorInfoW, hmon, byref(mi)))) return;
     py::object dpi = N.n96.object();
     py::handle dpi_fn = scope.get(MonitorsScope::dpi_fn);
     if (!dpi_fn.is_none()) {
-      py::object dx = ctypes.attr(N.c_uint)(N.zero), dy = ctypes.attr(N.c_uint)(N.zero);
-      py::object status = dpi_fn(hmon, N.zero, byref(dx), byref(dy));
+      py::object dx = call_method(M.global(N.ctypes), N.c_uint, N.zero);
+      py::object dy = call_method(M.global(N.ctypes), N.c_uint, N.zero);
+      py::object status = zeviz::call(dpi_fn, hmon, N.zero, byref(dx), byref(dy));
       if (status.equal(N.zero) && truth(dx.attr(N.value))) dpi = dx.attr(N.value);
     }
     py::object flags = owned(PyNumber_And(mi.attr(N.dwFlags).ptr(), self.attr(N.MONITORINFOF_PRIMARY).ptr()));
-    scope.get(MonitorsScope::out).attr(N.append)(
-        monitor_entry(mi.attr(N.rcMonitor), mi.attr(N.rcWork), dpi, truth(flags)));
+    call_method(scope.get(MonitorsScope::out), N.append,
+                monitor_entry(mi.attr(N.rcMonitor), mi.attr(N.rcWork), dpi, truth(flags)));
   }, [] {});
   return zeviz::boolean(true);
 }

@@ -5,6 +5,7 @@
 
 namespace yardstick {
 
+using zeviz::call_method;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -38,10 +39,9 @@ using zeviz::truth;
 //         mtime = 0
 //     return {"path": path if mtime else "", "mtime": mtime, "mode": mode, "color": color}
 py::object wallpaper(py::handle self) {
-  py::object ctypes = M.global(N.ctypes);
   py::object path = guarded([&]() -> py::object {
-    py::object buf = ctypes.attr(N.create_unicode_buffer)(N.n1024);
-    self.attr(N.user32).attr(N.SystemParametersInfoW)(self.attr(N.SPI_GETDESKWALLPAPER), N.n1024, buf, N.zero);
+    py::object buf = call_method(M.global(N.ctypes), N.create_unicode_buffer, N.n1024);
+    call_method(self.attr(N.user32), N.SystemParametersInfoW, self.attr(N.SPI_GETDESKWALLPAPER), N.n1024, buf, N.zero);
     py::object text = buf.attr(N.value);
     return truth(text) ? text : N.empty.object();
   }, [] { return N.empty.object(); });
@@ -49,37 +49,36 @@ py::object wallpaper(py::handle self) {
   py::object style = N.style_default.object(), tile = N.tile_default.object();
   guarded([&] {
     py::object winreg = zeviz::import_module(M, N.winreg);
-    py::object opened = winreg.attr(N.OpenKey)(winreg.attr(N.HKEY_CURRENT_USER), N.desktop_key);
+    py::object opened = call_method(winreg, N.OpenKey, winreg.attr(N.HKEY_CURRENT_USER), N.desktop_key);
     py::object exit = opened.attr(N.__exit__);
-    py::object key = opened.attr(N.__enter__)();
+    py::object key = call_method(opened, N.__enter__);
     zeviz::with_cleanup(
         [&] {
           auto read = [&](const zeviz::Name& name) {
-            py::object data = winreg.attr(N.QueryValueEx)(key, name)[py::int_(0)];
-            return owned(PyObject_Str(data.ptr())).attr(N.strip)();
+            py::object data = call_method(winreg, N.QueryValueEx, key, name)[N.zero];
+            return call_method(owned(PyObject_Str(data.ptr())), N.strip);
           };
           style = read(N.WallpaperStyle);
           tile = read(N.TileWallpaper);
         },
-        [&] { exit(py::none(), py::none(), py::none()); });
+        [&] { zeviz::call(exit, py::none(), py::none(), py::none()); });
   }, [] {});
 
-  py::object mode = N.modes.attr(N.get)(style, N.center);
+  py::object mode = call_method(N.modes, N.get, style, N.center);
   if (style.equal(N.text_0) && tile.equal(N.text_1)) mode = N.tile.object();
 
   py::object color = guarded([&]() -> py::object {
-    py::object c = zeviz::integer(self.attr(N.user32).attr(N.GetSysColor)(N.one));
-    auto channel = [&](int shift) {
-      py::object shifted = owned(PyNumber_Rshift(c.ptr(), py::int_(shift).ptr()));
-      return owned(PyNumber_And(shifted.ptr(), N.n255.ptr()));
-    };
-    py::tuple channels = py::make_tuple(channel(0), channel(8), channel(16));
+    py::object c = zeviz::integer(call_method(self.attr(N.user32), N.GetSysColor, N.one));
+    auto low_byte = [](py::handle value) { return owned(PyNumber_And(value.ptr(), N.n255.ptr())); };
+    auto shifted = [&](py::handle by) { return owned(PyNumber_Rshift(c.ptr(), by.ptr())); };
+    py::tuple channels = py::make_tuple(low_byte(c), low_byte(shifted(N.eight)), low_byte(shifted(N.n16)));
     return owned(PyNumber_Remainder(N.color_format.ptr(), channels.ptr()));
   }, [] { return N.color_default.object(); });
 
   py::object mtime = guarded([&]() -> py::object {
-    py::object os_path = M.global(N.os).attr(N.path);
-    if (truth(path) && truth(os_path.attr(N.isfile)(path))) return os_path.attr(N.getmtime)(path);
+    if (truth(path) && truth(call_method(M.global(N.os).attr(N.path), N.isfile, path))) {
+      return call_method(M.global(N.os).attr(N.path), N.getmtime, path);
+    }
     return N.zero.object();
   }, [] { return N.zero.object(); });
 

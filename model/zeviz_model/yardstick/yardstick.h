@@ -193,12 +193,14 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(eight, 8);
   ZEVIZ_INT(n9, 9);
   ZEVIZ_INT(n12, 12);
+  ZEVIZ_INT(n15, 15);
   ZEVIZ_INT(n16, 16);
   ZEVIZ_INT(n18, 18);
   ZEVIZ_INT(n20, 20);
   ZEVIZ_INT(n22, 22);
   ZEVIZ_INT(n28, 28);
   ZEVIZ_INT(n32, 32);
+  ZEVIZ_INT(n36, 36);
   ZEVIZ_INT(n48, 48);
   ZEVIZ_INT(n96, 96);
   ZEVIZ_INT(n120, 120);

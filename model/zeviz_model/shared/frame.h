@@ -170,6 +170,36 @@ PyObject* positional_entry(PyObject* callable, PyObject* const* args, size_t nar
   return result;
 }
 
+// The call entry of a method with a star parameter: when every named parameter comes by position,
+// the extra arguments become the star tuple directly.
+template <auto F, std::size_t Named>
+PyObject* star_positional_entry(PyObject* callable, PyObject* const* args, size_t nargsf,
+                                PyObject* kwnames) noexcept {
+  static_assert(body_traits<decltype(F)>::arity == Named + 1);
+  const Py_ssize_t nargs = PyVectorcall_NARGS(nargsf);
+  if (ZEVIZ_UNLIKELY(kwnames || nargs < static_cast<Py_ssize_t>(Named))) {
+    return matching_call(callable, args, nargsf, kwnames);
+  }
+  PyObject* params[Named + 1];
+  for (std::size_t i = 0; i < Named; ++i) params[i] = args[i];
+  params[Named] = PyTuple_New(nargs - static_cast<Py_ssize_t>(Named));
+  if (!params[Named]) {
+    add_entry_of(callable);
+    return nullptr;
+  }
+  for (Py_ssize_t i = Named; i < nargs; ++i) {
+    PyTuple_SET_ITEM(params[Named], i - static_cast<Py_ssize_t>(Named), Py_NewRef(args[i]));
+  }
+  PyObject* result = nullptr;
+  if (PyThreadState* state = enter_recursive_call()) {
+    result = call_body<F>(params, std::make_index_sequence<Named + 1>());
+    leave_recursive_call(state);
+  }
+  Py_DECREF(params[Named]);
+  if (ZEVIZ_UNLIKELY(!result)) add_entry_of(callable);
+  return result;
+}
+
 std::vector<const char*> join_names(const char* const* params, std::size_t nparams,
                                     std::initializer_list<const char*> locals);
 const char* last_component(const char* qualname);
@@ -225,8 +255,7 @@ MethodSpec static_method(const char* qualname, NoParameters,
 
 // A method that takes further positional arguments, `def _release(self, *ptrs)`: `star` names the
 // star parameter, and the body receives the tuple of the extra arguments after the named
-// parameters (so it has one parameter more than `params` names). Such a method always takes the
-// matching path.
+// parameters (so it has one parameter more than `params` names).
 //     star_method<&release>("Yardstick._release", {"self"}, "ptrs", {"p"})
 template <auto F, std::size_t N>
 MethodSpec star_method(const char* qualname, const char* const (&params)[N], const char* star,
@@ -234,10 +263,10 @@ MethodSpec star_method(const char* qualname, const char* const (&params)[N], con
                        int line = __builtin_LINE()) {
   static_assert(detail::body_traits<decltype(F)>::arity == N + 1 && !detail::body_traits<decltype(F)>::with_scope,
                 "a method with a star parameter has a body of one parameter more than its names, the tuple");
-  vectorcallfunc none = nullptr;
   MethodSpec spec{detail::last_component(qualname), qualname, qualname, static_cast<int>(N),
                   detail::join_names(params, N, locals), options.defaults, false, line,
-                  &detail::invoke<F>, none, detail::last_component(qualname)};
+                  &detail::invoke<F>, &detail::star_positional_entry<F, N>,
+                  detail::last_component(qualname)};
   spec.varnames.insert(spec.varnames.begin() + N, star);
   spec.star_args = true;
   return spec;

@@ -69,8 +69,7 @@ struct Constants : zeviz::ConstantTable {
 
   ZEVIZ_INT(zero, 0);
 
-  // os.environ.get("PUBLIC", "C:\\Users\\Public"), and the defaults of find
-  ZEVIZ_COMPOSITE(public_lookup, [] { return py::object(py::make_tuple(N.PUBLIC, N.public_default)); });
+  // the defaults of find
   ZEVIZ_COMPOSITE(find_defaults, [] { return py::object(py::make_tuple(py::none())); });
 };
 

@@ -4,12 +4,13 @@
 
 namespace census {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 namespace {
 
 // `path and os.path.isdir(path)`
-bool is_folder(py::handle path) { return truth(path) && truth(os_path().attr(N.isdir)(path)); }
+bool is_folder(py::handle path) { return truth(path) && truth(call_method(os_path(), N.isdir, path)); }
 
 }  // namespace
 
@@ -27,11 +28,11 @@ py::object init(py::handle self) {
 //     home = os.environ.get("USERPROFILE") or os.path.expanduser("~")
 //     return os.path.join(home, "Desktop")
 py::object user_desktop(py::handle self) {
-  py::object path = self.attr(N._known_folder)(N.FOLDERID_Desktop);
+  py::object path = call_method(self, N._known_folder, N.FOLDERID_Desktop);
   if (is_folder(path)) return path;
-  py::object home = M.global(N.os).attr(N.environ_).attr(N.get)(N.USERPROFILE);
-  if (!truth(home)) home = os_path().attr(N.expanduser)(N.tilde);
-  return os_path().attr(N.join)(home, N.Desktop);
+  py::object home = call_method(M.global(N.os).attr(N.environ_), N.get, N.USERPROFILE);
+  if (!truth(home)) home = call_method(os_path(), N.expanduser, N.tilde);
+  return call_method(os_path(), N.join, home, N.Desktop);
 }
 
 // def public_desktop(self):
@@ -40,11 +41,10 @@ py::object user_desktop(py::handle self) {
 //         return path
 //     return os.path.join(os.environ.get("PUBLIC", "C:\\Users\\Public"), "Desktop")
 py::object public_desktop(py::handle self) {
-  py::object path = self.attr(N._known_folder)(N.FOLDERID_PublicDesktop);
+  py::object path = call_method(self, N._known_folder, N.FOLDERID_PublicDesktop);
   if (is_folder(path)) return path;
-  py::object get = M.global(N.os).attr(N.environ_).attr(N.get);
-  py::object profile = owned(PyObject_Call(get.ptr(), N.public_lookup.ptr(), nullptr));
-  return os_path().attr(N.join)(profile, N.Desktop);
+  py::object profile = call_method(M.global(N.os).attr(N.environ_), N.get, N.PUBLIC, N.public_default);
+  return call_method(os_path(), N.join, profile, N.Desktop);
 }
 
 // def desktop_dirs(self):
@@ -62,15 +62,13 @@ py::object public_desktop(py::handle self) {
 //     return list(self._dirs)
 py::object desktop_dirs(py::handle self) {
   if (self.attr(N._dirs).is_none()) {
-    py::object user = self.attr(N.user_desktop)();
-    py::object public_ = self.attr(N.public_desktop)();
+    py::object user = call_method(self, N.user_desktop);
+    py::object public_ = call_method(self, N.public_desktop);
     py::list dirs, seen;
     for (py::handle d : {py::handle(user), py::handle(public_)}) {
       if (!is_folder(d)) continue;
-      py::object key = os_path().attr(N.normcase)(d);
-      const int known = PySequence_Contains(seen.ptr(), key.ptr());
-      if (known < 0) throw py::error_already_set();
-      if (known) continue;
+      py::object key = call_method(os_path(), N.normcase, d);
+      if (zeviz::contains(seen, key)) continue;
       seen.append(key);
       dirs.append(d);
     }
@@ -89,11 +87,11 @@ py::object desktop_dirs(py::handle self) {
 py::object is_public(py::handle self, py::handle path) {
   return zeviz::guarded([&]() -> py::object {
     auto normalised = [](py::handle p) {
-      return os_path().attr(N.normcase)(os_path().attr(N.abspath)(p));
+      return call_method(os_path(), N.normcase, call_method(os_path(), N.abspath, p));
     };
-    py::object pub = normalised(self.attr(N.public_desktop)());
+    py::object pub = normalised(call_method(self, N.public_desktop));
     py::object p = normalised(path);
-    return zeviz::boolean(p.equal(pub) || truth(p.attr(N.startswith)(pub + N.backslash)));
+    return zeviz::boolean(p.equal(pub) || truth(call_method(p, N.startswith, pub + N.backslash)));
   }, [] { return zeviz::boolean(false); });
 }
 

@@ -3,6 +3,7 @@
 
 namespace census {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 namespace {
@@ -40,15 +41,15 @@ bool no_size(py::handle size) {
 // parent, never an item in it; Windows also drops trailing dots and blanks from a name.
 py::object find(py::handle self, py::handle name_arg, py::handle size) {
   py::object name = truth(name_arg) ? py::reinterpret_borrow<py::object>(name_arg) : N.empty.object();
-  name = owned(PyObject_Str(name.ptr())).attr(N.replace)(N.backslash, N.slash);
-  name = os_path().attr(N.basename)(name);
-  if (!truth(name.attr(N.strip)(N.dots_and_blanks))) return py::none();
-  for (py::handle d : self.attr(N.desktop_dirs)()) {
-    py::object cand = os_path().attr(N.join)(d, name);
-    if (!truth(os_path().attr(N.exists)(cand))) continue;
-    if (no_size(size) || truth(os_path().attr(N.isdir)(cand))) return cand;
+  name = call_method(owned(PyObject_Str(name.ptr())), N.replace, N.backslash, N.slash);
+  name = call_method(os_path(), N.basename, name);
+  if (!truth(call_method(name, N.strip, N.dots_and_blanks))) return py::none();
+  for (py::handle d : call_method(self, N.desktop_dirs)) {
+    py::object cand = call_method(os_path(), N.join, d, name);
+    if (!truth(call_method(os_path(), N.exists, cand))) continue;
+    if (no_size(size) || truth(call_method(os_path(), N.isdir, cand))) return cand;
     const bool found = zeviz::guarded([&] {
-      py::object actual = os_path().attr(N.getsize)(cand);
+      py::object actual = call_method(os_path(), N.getsize, cand);
       return actual.equal(owned(PyNumber_Long(size.ptr())));
     }, true);
     if (found) return cand;

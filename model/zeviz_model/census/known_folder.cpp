@@ -6,6 +6,8 @@
 
 namespace census {
 
+using zeviz::call;
+using zeviz::call_method;
 using zeviz::truth;
 
 // def _known_folder(self, guid_text):
@@ -46,20 +48,20 @@ py::object known_folder(py::handle, py::handle guid_text) {
                                    py::make_tuple(ctypes.attr(N.Structure)),
                                    [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(ctypes, wintypes); });
     py::object g = zeviz::guid_from_text(ctypes, uuid, GUID, guid_text);
-    py::object out = wintypes.attr(N.LPWSTR)();
+    py::object out = call_method(wintypes, N.LPWSTR);
     py::object fn = ctypes.attr(N.windll).attr(N.shell32)[N.SHGetKnownFolderPath];
     zeviz::PerCallPointers pointer_to_record(ctypes);
     zeviz::declare_args(fn, {pointer_to_record(GUID), wintypes.attr(N.DWORD), wintypes.attr(N.HANDLE),
-                             ctypes.attr(N.POINTER)(wintypes.attr(N.LPWSTR))});
+                             call_method(ctypes, N.POINTER, wintypes.attr(N.LPWSTR))});
     return zeviz::with_cleanup(
         [&]() -> py::object {
-          py::object byref = ctypes.attr(N.byref);
-          py::object hr = fn(byref(g), N.zero, py::none(), byref(out));
+          py::object hr = call(fn, call_method(ctypes, N.byref, g), N.zero, py::none(),
+                               call_method(ctypes, N.byref, out));
           py::object path = hr.equal(N.zero) ? py::object(out.attr(N.value)) : py::object(py::none());
           return truth(path) ? path : N.empty.object();
         },
         [&] {
-          if (truth(out)) ctypes.attr(N.windll).attr(N.ole32)[N.CoTaskMemFree](out);
+          if (truth(out)) call(ctypes.attr(N.windll).attr(N.ole32)[N.CoTaskMemFree], out);
         });
   }, [] { return N.empty.object(); });
 }

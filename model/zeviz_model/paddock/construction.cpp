@@ -3,6 +3,7 @@
 
 namespace paddock {
 
+using zeviz::call_method;
 using zeviz::declare;
 using zeviz::declare_args;
 
@@ -46,7 +47,7 @@ py::object init(py::handle self) {
   self.attr(N.WINDOWPOS) = WINDOWPOS;
   self.attr(N.MSLLHOOKSTRUCT) = MSLLHOOKSTRUCT;
 
-  self.attr(N._define_protos)();
+  call_method(self, N._define_protos);
 
   self.attr(N._input_attached) = py::dict();
   self.attr(N._parented) = py::dict();
@@ -72,7 +73,7 @@ py::object define_protos(py::handle self) {
   py::object wintypes = M.global(N.wintypes);
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   auto C = [&](const zeviz::Name& name) { return ctypes.attr(name); };
-  auto pointer_to = [&](const zeviz::Name& record) { return C(N.POINTER)(W(record)); };
+  auto pointer_to = [&](const zeviz::Name& record) { return call_method(ctypes, N.POINTER, W(record)); };
   py::object HWND = W(N.HWND), UINT = W(N.UINT), WPARAM = W(N.WPARAM), LPARAM = W(N.LPARAM);
   py::object BOOL = W(N.BOOL), HANDLE = W(N.HANDLE), c_int = C(N.c_int);
   py::object LRESULT = self.attr(N.LRESULT);

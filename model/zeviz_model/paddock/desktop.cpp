@@ -4,11 +4,13 @@
 
 namespace paddock {
 
+using zeviz::call_method;
 using zeviz::guarded;
 using zeviz::truth;
 
 py::object icon_view_in(py::handle self, py::handle window) {
-  return self.attr(N.user32).attr(N.FindWindowExW)(window, py::none(), N.SHELLDLL_DefView, py::none());
+  return call_method(self.attr(N.user32), N.FindWindowExW, window, py::none(), N.SHELLDLL_DefView,
+                     py::none());
 }
 
 // def desktop_host(self):
@@ -24,7 +26,7 @@ py::object icon_view_in(py::handle self, py::handle window) {
 //         return 0
 py::object desktop_host(py::handle self) {
   return guarded([&]() -> py::object {
-    py::object progman = self.attr(N.user32).attr(N.FindWindowW)(*N.progman_no_title.object());
+    py::object progman = call_method(self.attr(N.user32), N.FindWindowW, N.Progman, py::none());
     if (truth(progman) && truth(icon_view_in(self, progman))) return progman;
     zeviz::Scope scope = M.make_scope(kDesktopHostScope);
     scope.set(DesktopHostScope::self, self);
@@ -32,7 +34,7 @@ py::object desktop_host(py::handle self) {
     found.append(truth(progman) ? progman : N.zero.object());
     scope.set(DesktopHostScope::found, found);
     py::object _cb = M.make_inner(kDesktopHostCallback, scope);
-    self.attr(N.user32).attr(N.EnumWindows)(self.attr(N.ENUMPROC)(_cb), N.zero);
+    call_method(self.attr(N.user32), N.EnumWindows, call_method(self, N.ENUMPROC, _cb), N.zero);
     return found[0];
   }, [] { return N.zero.object(); });
 }
@@ -68,13 +70,13 @@ py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host_g
   return guarded([&] {
     py::object host = py::reinterpret_borrow<py::object>(host_given);
     if (!truth(host)) {
-      host = self.attr(N.desktop_host)();
+      host = call_method(self, N.desktop_host);
       if (!truth(host)) return zeviz::boolean(false);
     }
-    self.attr(N.user32).attr(N.SetParent)(hwnd, host);
-    if (self.attr(N.get_parent)(hwnd).not_equal(host)) return zeviz::boolean(false);
+    call_method(self.attr(N.user32), N.SetParent, hwnd, host);
+    if (call_method(self, N.get_parent, hwnd).not_equal(host)) return zeviz::boolean(false);
     self.attr(N._parented)[hwnd] = host;
-    self.attr(N._input_attached).attr(N.pop)(hwnd, py::none());
+    call_method(self.attr(N._input_attached), N.pop, hwnd, py::none());
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });
 }
@@ -85,10 +87,10 @@ py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host_g
 //     if not self.is_window(host): return False
 //     return self.get_parent(hwnd) == host
 py::object parent_ok(py::handle self, py::handle hwnd) {
-  py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+  py::object host = call_method(self.attr(N._parented), N.get, hwnd);
   if (!truth(host)) return zeviz::boolean(false);
-  if (!truth(self.attr(N.is_window)(host))) return zeviz::boolean(false);
-  return zeviz::owned(PyObject_RichCompare(self.attr(N.get_parent)(hwnd).ptr(), host.ptr(), Py_EQ));
+  if (!truth(call_method(self, N.is_window, host))) return zeviz::boolean(false);
+  return zeviz::owned(PyObject_RichCompare(call_method(self, N.get_parent, hwnd).ptr(), host.ptr(), Py_EQ));
 }
 
 // def attach_input_chain(self, hwnd):
@@ -114,10 +116,12 @@ py::object parent_ok(py::handle self, py::handle hwnd) {
 py::object attach_input_chain(py::handle self, py::handle hwnd) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+    py::object host = call_method(self.attr(N._parented), N.get, hwnd);
     if (!truth(host)) return zeviz::boolean(false);
     py::object u = self.attr(N.user32);
-    auto thread_of = [&](py::handle window) { return u.attr(N.GetWindowThreadProcessId)(window, py::none()); };
+    auto thread_of = [&](py::handle window) {
+      return call_method(u, N.GetWindowThreadProcessId, window, py::none());
+    };
     py::object tid_host = thread_of(host);
     if (!truth(tid_host)) return zeviz::boolean(false);
     py::set tids;
@@ -126,13 +130,15 @@ py::object attach_input_chain(py::handle self, py::handle hwnd) {
     py::list kids;
     scope.set(AttachInputChainScope::kids, kids);
     py::object _cb = M.make_inner(kAttachInputChainCallback, scope);
-    u.attr(N.EnumChildWindows)(hwnd, self.attr(N.ENUMPROC)(_cb), N.zero);
+    call_method(u, N.EnumChildWindows, hwnd, call_method(self, N.ENUMPROC, _cb), N.zero);
     for (py::handle ch : kids) tids.add(thread_of(ch));
-    tids.attr(N.discard)(tid_host);
-    tids.attr(N.discard)(N.zero);
-    py::object done = self.attr(N._input_attached).attr(N.setdefault)(hwnd, py::set());
+    call_method(tids, N.discard, tid_host);
+    call_method(tids, N.discard, N.zero);
+    py::object done = call_method(self.attr(N._input_attached), N.setdefault, hwnd, py::set());
     for (py::handle t : py::object(tids - done)) {
-      if (truth(u.attr(N.AttachThreadInput)(t, tid_host, zeviz::boolean(true)))) done.attr(N.add)(t);
+      if (truth(call_method(u, N.AttachThreadInput, t, tid_host, zeviz::boolean(true)))) {
+        call_method(done, N.add, t);
+      }
     }
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });
@@ -142,7 +148,7 @@ py::object attach_input_chain(py::handle self, py::handle hwnd) {
 //             kids.append(h)
 //             return True
 py::object attach_input_chain_cb(zeviz::Scope& scope, py::handle h, py::handle) {
-  scope.get(AttachInputChainScope::kids).attr(N.append)(h);
+  call_method(scope.get(AttachInputChainScope::kids), N.append, h);
   return zeviz::boolean(true);
 }
 

@@ -6,6 +6,7 @@
 
 namespace paddock {
 
+using zeviz::call_method;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -28,21 +29,21 @@ using zeviz::truth;
 py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   self.attr(N._hwnd_fence)[hwnd] = fence_id;
-  if (self.attr(N._subclassed).contains(hwnd)) return zeviz::boolean(true);
+  if (zeviz::contains(self.attr(N._subclassed), hwnd)) return zeviz::boolean(true);
   return guarded([&] {
-    self.attr(N.shell32).attr(N.DragAcceptFiles)(hwnd, zeviz::boolean(true));
+    call_method(self.attr(N.shell32), N.DragAcceptFiles, hwnd, zeviz::boolean(true));
     zeviz::Scope scope = M.make_scope(kEnableDropScope);
     scope.set(EnableDropScope::self, self);
     py::object _proc = M.make_inner(kEnableDropProc, scope);
-    py::object new_cb = self.attr(N.WNDPROC)(_proc);
+    py::object new_cb = call_method(self, N.WNDPROC, _proc);
     py::object ctypes = M.global(N.ctypes);
-    py::object address = ctypes.attr(N.cast)(new_cb, ctypes.attr(N.c_void_p)).attr(N.value);
-    py::object old_ptr = self.attr(N._set_long)(hwnd, self.attr(N.GWLP_WNDPROC), address);
+    py::object address = call_method(ctypes, N.cast, new_cb, ctypes.attr(N.c_void_p)).attr(N.value);
+    py::object old_ptr = call_method(self, N._set_long, hwnd, self.attr(N.GWLP_WNDPROC), address);
     if (!truth(old_ptr)) {
       // A live window always has a procedure, so 0 is a refusal: the window keeps its own and is
       // not subclassed. Whether the system took the thunk all the same cannot be known, so it is
       // kept for good rather than let go.
-      self.attr(N._refused_thunks).attr(N.append)(new_cb);
+      call_method(self.attr(N._refused_thunks), N.append, new_cb);
       return zeviz::boolean(false);
     }
     self.attr(N._subclassed)[hwnd] = py::make_tuple(old_ptr, new_cb);
@@ -71,7 +72,7 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
   py::object msg = py::reinterpret_borrow<py::object>(msg_given);
   py::object handled = guarded([&]() -> py::object {
     if (msg.equal(self.attr(N.WM_DROPFILES))) {
-      self.attr(N._handle_drop)(h, wparam);
+      call_method(self, N._handle_drop, h, wparam);
       return N.zero.object();
     }
     if (msg.equal(self.attr(N.WM_SYSCOMMAND))) {
@@ -79,17 +80,17 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
       if (command.equal(self.attr(N.SC_MINIMIZE))) return N.zero.object();
     }
     // A message without its record (lparam 0) is passed on as it came.
-    if (msg.equal(self.attr(N.WM_WINDOWPOSCHANGING)) && !self.attr(N._allow_zorder).contains(h) &&
+    if (msg.equal(self.attr(N.WM_WINDOWPOSCHANGING)) && !zeviz::contains(self.attr(N._allow_zorder), h) &&
         truth(lparam)) {
-      py::object wp = self.attr(N.WINDOWPOS).attr(N.from_address)(lparam);
+      py::object wp = call_method(self.attr(N.WINDOWPOS), N.from_address, lparam);
       wp.attr(N.flags) = wp.attr(N.flags) | self.attr(N.SWP_NOZORDER);
     }
     return py::none();
   }, [] { return py::none(); });
   if (!handled.is_none()) return handled;
-  py::object old = self.attr(N._subclassed).attr(N.get)(h, N.no_procedure)[N.zero];
-  if (truth(old)) return self.attr(N.user32).attr(N.CallWindowProcW)(old, h, msg, wparam, lparam);
-  return self.attr(N.user32).attr(N.DefWindowProcW)(h, msg, wparam, lparam);
+  py::object old = call_method(self.attr(N._subclassed), N.get, h, N.no_procedure)[N.zero];
+  if (truth(old)) return call_method(self.attr(N.user32), N.CallWindowProcW, old, h, msg, wparam, lparam);
+  return call_method(self.attr(N.user32), N.DefWindowProcW, h, msg, wparam, lparam);
 }
 
 // def _handle_drop(self, hwnd, hdrop):
@@ -111,10 +112,10 @@ py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop) {
           return zeviz::drop_list_paths(self.attr(N.shell32).attr(N.DragQueryFileW),
                                         M.global(N.ctypes).attr(N.create_unicode_buffer), hdrop);
         },
-        [&] { self.attr(N.shell32).attr(N.DragFinish)(hdrop); });
-    py::object fence_id = self.attr(N._hwnd_fence).attr(N.get)(hwnd);
+        [&] { call_method(self.attr(N.shell32), N.DragFinish, hdrop); });
+    py::object fence_id = call_method(self.attr(N._hwnd_fence), N.get, hwnd);
     if (truth(paths) && truth(fence_id) && truth(self.attr(N._drop_cb))) {
-      self.attr(N._drop_cb)(fence_id, paths);
+      call_method(self, N._drop_cb, fence_id, paths);
     }
   }, [] {});
   return py::none();
@@ -136,20 +137,20 @@ py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop) {
 //     except Exception:
 //         pass
 py::object release(py::handle self, py::handle hwnd) {
-  py::object info = self.attr(N._subclassed).attr(N.pop)(hwnd, py::none());
+  py::object info = call_method(self.attr(N._subclassed), N.pop, hwnd, py::none());
   for (const zeviz::Name* record : {&N._hwnd_fence, &N._parented, &N._input_attached}) {
-    self.attr(*record).attr(N.pop)(hwnd, py::none());
+    call_method(self.attr(*record), N.pop, hwnd, py::none());
   }
-  self.attr(N._allow_zorder).attr(N.discard)(hwnd);
+  call_method(self.attr(N._allow_zorder), N.discard, hwnd);
   if (info.is_none()) return py::none();
   if (py::len(info) != 2) throw py::value_error("cannot unpack the recorded procedure pair");
   py::object old_ptr = info[N.zero], cb = info[N.one];
   py::object graveyard = self.attr(N._graveyard);
-  graveyard.attr(N.append)(cb);
+  call_method(graveyard, N.append, cb);
   if (PyObject_DelItem(graveyard.ptr(), N.all_but_newest_64.ptr()) < 0) throw py::error_already_set();
   guarded([&] {
-    if (truth(old_ptr) && truth(self.attr(N.user32).attr(N.IsWindow)(hwnd))) {
-      self.attr(N._set_long)(hwnd, self.attr(N.GWLP_WNDPROC), self.attr(N.LONG_PTR)(old_ptr));
+    if (truth(old_ptr) && truth(call_method(self.attr(N.user32), N.IsWindow, hwnd))) {
+      call_method(self, N._set_long, hwnd, self.attr(N.GWLP_WNDPROC), call_method(self, N.LONG_PTR, old_ptr));
     }
   }, [] {});
   return py::none();

@@ -53,7 +53,7 @@ py::object install_wheel_scroll(py::handle self) {
   self.attr(N._wheel_started) = zeviz::boolean(true);
   py::object thread = M.global(N.threading).attr(N.Thread)(
       py::arg("target") = self.attr(N._wheel_thread), py::arg("daemon") = true);
-  thread.attr(N.start)();
+  call_method(thread, N.start);
   return py::none();
 }
 
@@ -68,11 +68,11 @@ py::object install_wheel_scroll(py::handle self) {
 // The new hook goes in before the old one comes out, so that no event finds the chain without one.
 py::object hook(py::handle self) {
   py::object old = self.attr(N._wheel_hook);
-  self.attr(N._wheel_hook) = self.attr(N.user32).attr(N.SetWindowsHookExW)(
+  self.attr(N._wheel_hook) = call_method(self.attr(N.user32), N.SetWindowsHookExW,
       self.attr(N.WH_MOUSE_LL), self.attr(N._wheel_proc), py::none(), N.zero);
-  self.attr(N.hook_installed_at) = M.global(N.time).attr(N.time)();
+  self.attr(N.hook_installed_at) = call_method(M.global(N.time), N.time);
   guarded([&] {
-    if (truth(old)) self.attr(N.user32).attr(N.UnhookWindowsHookEx)(old);
+    if (truth(old)) call_method(self.attr(N.user32), N.UnhookWindowsHookEx, old);
   }, [] {});
   return py::none();
 }
@@ -94,19 +94,20 @@ py::object hook(py::handle self) {
 //         pass
 py::object wheel_thread(py::handle self) {
   guarded([&] {
-    self.attr(N._wheel_proc) = self.attr(N.HOOKPROC)(self.attr(N._ll_mouse));
-    self.attr(N._hook)();
-    self.attr(N.user32).attr(N.SetTimer)(py::none(), N.zero, self.attr(N.HOOK_REFRESH_MS), py::none());
-    py::object msg = M.global(N.wintypes).attr(N.MSG)();
-    auto message_ref = [&] { return M.global(N.ctypes).attr(N.byref)(msg); };
-    while (self.attr(N.user32).attr(N.GetMessageW)(message_ref(), py::none(), N.zero, N.zero) >
+    self.attr(N._wheel_proc) = call_method(self, N.HOOKPROC, self.attr(N._ll_mouse));
+    call_method(self, N._hook);
+    call_method(self.attr(N.user32), N.SetTimer, py::none(), N.zero, self.attr(N.HOOK_REFRESH_MS),
+                py::none());
+    py::object msg = call_method(M.global(N.wintypes), N.MSG);
+    auto message_ref = [&] { return call_method(M.global(N.ctypes), N.byref, msg); };
+    while (call_method(self.attr(N.user32), N.GetMessageW, message_ref(), py::none(), N.zero, N.zero) >
            N.zero.object()) {
       if (msg.attr(N.message).equal(self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
-        guarded([&] { self.attr(N._hook)(); }, [] {});
+        guarded([&] { call_method(self, N._hook); }, [] {});
         continue;
       }
-      self.attr(N.user32).attr(N.TranslateMessage)(message_ref());
-      self.attr(N.user32).attr(N.DispatchMessageW)(message_ref());
+      call_method(self.attr(N.user32), N.TranslateMessage, message_ref());
+      call_method(self.attr(N.user32), N.DispatchMessageW, message_ref());
     }
   }, [] {});
   return py::none();

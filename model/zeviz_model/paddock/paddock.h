@@ -207,7 +207,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_COMPOSITE(all_but_newest_64, [] {
     return zeviz::owned(PySlice_New(nullptr, py::int_(-64).ptr(), nullptr));
   });
-  ZEVIZ_COMPOSITE(progman_no_title, [] { return py::object(py::make_tuple(N.Progman, py::none())); });
 };
 
 extern zeviz::Module M;

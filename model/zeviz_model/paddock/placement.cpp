@@ -4,6 +4,7 @@
 
 namespace paddock {
 
+using zeviz::call_method;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -30,13 +31,13 @@ py::object raise_in_parent(py::handle self, py::handle hwnd) {
   return guarded([&] {
     py::object flags = self.attr(N.SWP_NOMOVE) | self.attr(N.SWP_NOSIZE);
     flags = flags | self.attr(N.SWP_NOACTIVATE);
-    self.attr(N._allow_zorder).attr(N.add)(hwnd);
+    call_method(self.attr(N._allow_zorder), N.add, hwnd);
     return zeviz::with_cleanup(
         [&] {
-          return zeviz::boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
+          return zeviz::boolean(truth(call_method(self.attr(N.user32), N.SetWindowPos,
               hwnd, self.attr(N.HWND_TOP), N.zero, N.zero, N.zero, N.zero, flags)));
         },
-        [&] { self.attr(N._allow_zorder).attr(N.discard)(hwnd); });
+        [&] { call_method(self.attr(N._allow_zorder), N.discard, hwnd); });
   }, [] { return zeviz::boolean(false); });
 }
 
@@ -58,16 +59,16 @@ py::object raise_in_parent(py::handle self, py::handle hwnd) {
 py::object needs_raise(py::handle self, py::handle hwnd) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+    py::object host = call_method(self.attr(N._parented), N.get, hwnd);
     if (!truth(host)) return zeviz::boolean(false);
     py::object defview = icon_view_in(self, host);
     if (!truth(defview)) return zeviz::boolean(false);
-    py::object cur = self.attr(N.user32).attr(N.GetWindow)(hwnd, self.attr(N.GW_HWNDPREV));
-    for (py::handle _ : N.range(N.n256)) {
+    py::object cur = call_method(self.attr(N.user32), N.GetWindow, hwnd, self.attr(N.GW_HWNDPREV));
+    for (py::handle _ : zeviz::RangeLoop(N.range, N.n256)) {
       (void)_;
       if (!truth(cur)) return zeviz::boolean(false);
       if (cur.equal(defview)) return zeviz::boolean(true);
-      cur = self.attr(N.user32).attr(N.GetWindow)(cur, self.attr(N.GW_HWNDPREV));
+      cur = call_method(self.attr(N.user32), N.GetWindow, cur, self.attr(N.GW_HWNDPREV));
     }
     return zeviz::boolean(false);
   }, [] { return zeviz::boolean(false); });
@@ -92,10 +93,11 @@ py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py:
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     py::object x = zeviz::integer(x_given), y = zeviz::integer(y_given);
-    py::object host = self.attr(N._parented).attr(N.get)(hwnd);
+    py::object host = call_method(self.attr(N._parented), N.get, hwnd);
     if (truth(host)) {
-      py::object pt = M.global(N.wintypes).attr(N.POINT)(x, y);
-      if (truth(self.attr(N.user32).attr(N.ScreenToClient)(host, M.global(N.ctypes).attr(N.byref)(pt)))) {
+      py::object pt = call_method(M.global(N.wintypes), N.POINT, x, y);
+      if (truth(call_method(self.attr(N.user32), N.ScreenToClient, host,
+                            call_method(M.global(N.ctypes), N.byref, pt)))) {
         x = pt.attr(N.x);
         y = pt.attr(N.y);
       }
@@ -103,7 +105,7 @@ py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py:
     py::object flags = self.attr(N.SWP_NOZORDER) | self.attr(N.SWP_NOACTIVATE);
     flags = flags | self.attr(N.SWP_NOOWNERZORDER);
     if (!truth(wait)) flags = flags | self.attr(N.SWP_ASYNCWINDOWPOS);
-    return zeviz::boolean(truth(self.attr(N.user32).attr(N.SetWindowPos)(
+    return zeviz::boolean(truth(call_method(self.attr(N.user32), N.SetWindowPos,
         hwnd, py::none(), x, y, at_least_one(zeviz::integer(w)), at_least_one(zeviz::integer(h)), flags)));
   }, [] { return zeviz::boolean(false); });
 }
@@ -129,14 +131,14 @@ py::object set_corner_radius(py::handle self, py::handle hwnd, py::handle w, py:
   }
   return guarded([&] {
     if (truth(radius) && zeviz::integer(radius) > zero) {
-      py::object scaled = zeviz::integer(radius) * self.attr(N.get_dpi)(hwnd);
+      py::object scaled = zeviz::integer(radius) * call_method(self, N.get_dpi, hwnd);
       py::object pr = N.round(scaled / N.n96_0.object());
       py::object diameter = N.two.object() * pr;
-      py::object rgn = self.attr(N.gdi32).attr(N.CreateRoundRectRgn)(N.zero, N.zero, zeviz::integer(w),
-                                                                      zeviz::integer(h), diameter, diameter);
-      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, rgn, zeviz::boolean(true));
+      py::object rgn = call_method(self.attr(N.gdi32), N.CreateRoundRectRgn, N.zero, N.zero,
+                                   zeviz::integer(w), zeviz::integer(h), diameter, diameter);
+      call_method(self.attr(N.user32), N.SetWindowRgn, hwnd, rgn, zeviz::boolean(true));
     } else {
-      self.attr(N.user32).attr(N.SetWindowRgn)(hwnd, py::none(), zeviz::boolean(true));
+      call_method(self.attr(N.user32), N.SetWindowRgn, hwnd, py::none(), zeviz::boolean(true));
     }
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });

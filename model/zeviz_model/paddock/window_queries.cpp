@@ -3,6 +3,7 @@
 
 namespace paddock {
 
+using zeviz::call_method;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -34,10 +35,13 @@ py::object window_test(py::handle self, py::handle hwnd, const zeviz::Name& quer
 py::object show_letting_zorder_change(py::handle self, py::handle hwnd, const zeviz::Name& command) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    self.attr(N._allow_zorder).attr(N.add)(hwnd);
+    call_method(self.attr(N._allow_zorder), N.add, hwnd);
     return zeviz::with_cleanup(
-        [&] { return zeviz::boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(command)))); },
-        [&] { self.attr(N._allow_zorder).attr(N.discard)(hwnd); });
+        [&] {
+          return zeviz::boolean(
+              truth(call_method(self.attr(N.user32), N.ShowWindow, hwnd, self.attr(command))));
+        },
+        [&] { call_method(self.attr(N._allow_zorder), N.discard, hwnd); });
   }, [] { return zeviz::boolean(false); });
 }
 
@@ -48,7 +52,7 @@ py::object show_letting_zorder_change(py::handle self, py::handle hwnd, const ze
 //     except Exception: return 0
 py::object find_hwnd(py::handle self, py::handle title) {
   return guarded([&] {
-    py::object found = self.attr(N.user32).attr(N.FindWindowW)(py::none(), title);
+    py::object found = call_method(self.attr(N.user32), N.FindWindowW, py::none(), title);
     return truth(found) ? found : N.zero.object();
   }, [] { return N.zero.object(); });
 }
@@ -64,7 +68,7 @@ py::object is_visible(py::handle self, py::handle hwnd) {
 //     except Exception: return 0
 py::object get_parent(py::handle self, py::handle hwnd) {
   return guarded([&] {
-    py::object parent = self.attr(N.user32).attr(N.GetAncestor)(hwnd, self.attr(N.GA_PARENT));
+    py::object parent = call_method(self.attr(N.user32), N.GetAncestor, hwnd, self.attr(N.GA_PARENT));
     return truth(parent) ? parent : N.zero.object();
   }, [] { return N.zero.object(); });
 }
@@ -80,8 +84,9 @@ py::object get_parent(py::handle self, py::handle hwnd) {
 py::object get_rect(py::handle self, py::handle hwnd) {
   if (!truth(hwnd)) return py::none();
   return guarded([&]() -> py::object {
-    py::object r = M.global(N.wintypes).attr(N.RECT)();
-    if (!truth(self.attr(N.user32).attr(N.GetWindowRect)(hwnd, M.global(N.ctypes).attr(N.byref)(r)))) {
+    py::object r = call_method(M.global(N.wintypes), N.RECT);
+    if (!truth(call_method(self.attr(N.user32), N.GetWindowRect, hwnd,
+                           call_method(M.global(N.ctypes), N.byref, r)))) {
       return py::none();
     }
     py::object left = r.attr(N.left), top = r.attr(N.top);
@@ -99,8 +104,9 @@ py::object get_rect(py::handle self, py::handle hwnd) {
 //         return None
 py::object get_cursor_pos(py::handle self) {
   return guarded([&]() -> py::object {
-    py::object pt = M.global(N.wintypes).attr(N.POINT)();
-    if (!truth(self.attr(N.user32).attr(N.GetCursorPos)(M.global(N.ctypes).attr(N.byref)(pt)))) {
+    py::object pt = call_method(M.global(N.wintypes), N.POINT);
+    if (!truth(call_method(self.attr(N.user32), N.GetCursorPos,
+                           call_method(M.global(N.ctypes), N.byref, pt)))) {
       return py::none();
     }
     return py::make_tuple(pt.attr(N.x), pt.attr(N.y));
@@ -118,7 +124,7 @@ py::object get_cursor_pos(py::handle self) {
 py::object get_dpi(py::handle self, py::handle hwnd) {
   return guarded([&] {
     if (!self.attr(N._get_dpi).is_none() && truth(hwnd)) {
-      py::object d = self.attr(N._get_dpi)(hwnd);
+      py::object d = call_method(self, N._get_dpi, hwnd);
       if (truth(d)) return zeviz::integer(d);
     }
     return N.n96.object();
@@ -140,10 +146,10 @@ py::object is_minimized(py::handle self, py::handle hwnd) { return window_test(s
 py::object set_desktop_exstyle(py::handle self, py::handle hwnd) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    py::object ex = self.attr(N._get_long)(hwnd, self.attr(N.GWL_EXSTYLE));
+    py::object ex = call_method(self, N._get_long, hwnd, self.attr(N.GWL_EXSTYLE));
     ex = ex | (self.attr(N.WS_EX_NOACTIVATE) | self.attr(N.WS_EX_TOOLWINDOW));
     ex = ex & ~self.attr(N.WS_EX_APPWINDOW);
-    self.attr(N._set_long)(hwnd, self.attr(N.GWL_EXSTYLE), self.attr(N.LONG_PTR)(ex));
+    call_method(self, N._set_long, hwnd, self.attr(N.GWL_EXSTYLE), call_method(self, N.LONG_PTR, ex));
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });
 }
@@ -159,7 +165,7 @@ py::object show_no_activate(py::handle self, py::handle hwnd) {
 py::object hide(py::handle self, py::handle hwnd) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    return zeviz::boolean(truth(self.attr(N.user32).attr(N.ShowWindow)(hwnd, self.attr(N.SW_HIDE))));
+    return zeviz::boolean(truth(call_method(self.attr(N.user32), N.ShowWindow, hwnd, self.attr(N.SW_HIDE))));
   }, [] { return zeviz::boolean(false); });
 }
 

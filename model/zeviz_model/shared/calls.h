@@ -8,6 +8,7 @@
 
 #include <climits>
 #include <optional>
+#include <type_traits>
 
 namespace zeviz {
 
@@ -17,6 +18,9 @@ namespace detail {
 // value its own temporary keeps alive until the caller's statement ends.
 template <class Argument>
 ZEVIZ_ALWAYS_INLINE PyObject* stack_entry(const Argument& argument) {
+  static_assert(!std::is_same_v<Argument, py::detail::args_proxy> &&
+                    !std::is_same_v<Argument, py::detail::kwargs_proxy>,
+                "`*x` and `**x` pass x itself here: unpack into separate arguments");
   return argument.ptr();
 }
 

@@ -77,6 +77,18 @@ def test_membership_errors_pass_on(probe, container, item, error):
         probe.Probe().holds(container, item)
 
 
+@pytest.mark.parametrize("a, b", [
+    (0, 0), (0, 1), (7, 7), (7, -7), (-7, -7), (2 ** 30 - 1, 2 ** 30 - 1), (2 ** 30, 2 ** 30),
+    (2 ** 30, 0), (2 ** 64 + 5, 2 ** 64 + 5), (2 ** 64 + 5, 5), (-2 ** 40, 2 ** 40), (1, 1.0),
+    (1, True), (0, None), ("a", "a"), (0x20A, 0x200),
+])
+def test_equality_is_the_interpreters(probe, a, b):
+    # Built at run time so that equal ints are distinct objects, as a ctypes call returns them.
+    a2 = int(str(a)) if type(a) is int else a
+    assert probe.Probe().same(a2, b) is (a == b)
+    assert probe.Probe().same(b, a2) is (b == a)
+
+
 @pytest.mark.parametrize("stop, expected", [
     (0, []), (3, [0, 1, 2]), (-2, []), (True, [0]),
 ])

@@ -186,6 +186,9 @@ py::object holds(py::handle, py::handle container, py::handle item) {
   return zeviz::boolean(zeviz::contains(container, item));
 }
 
+// def same(self, a, b): return a == b   (as a condition)
+py::object same(py::handle, py::handle a, py::handle b) { return zeviz::boolean(zeviz::equal(a, b)); }
+
 void body(zeviz::Module& m) {
   m.import(N.ctypes);
   m.define_class(N.Probe, {{"ANSWER", 42}});
@@ -216,6 +219,7 @@ zeviz::Module M({
         method<&call_visit>("Probe.call_visit", {"self", "receiver", "a", "b"}, {}, {nullptr}),
         method<&call_with>("Probe.call_with", {"self", "fn", "a"}, {}, {nullptr}),
         method<&holds>("Probe.holds", {"self", "container", "item"}, {}, {nullptr}),
+        method<&same>("Probe.same", {"self", "a", "b"}, {}, {nullptr}),
     },
     {
         zeviz::inner_function<&step>("Probe.make_counter.<locals>._step", "Probe.make_counter._step",

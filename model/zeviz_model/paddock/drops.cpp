@@ -7,6 +7,7 @@
 namespace paddock {
 
 using zeviz::call_method;
+using zeviz::equal;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -71,16 +72,16 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
   py::handle self = scope.get(EnableDropScope::self);
   py::object msg = py::reinterpret_borrow<py::object>(msg_given);
   py::object handled = guarded([&]() -> py::object {
-    if (msg.equal(self.attr(N.WM_DROPFILES))) {
+    if (equal(msg, self.attr(N.WM_DROPFILES))) {
       call_method(self, N._handle_drop, h, wparam);
       return N.zero.object();
     }
-    if (msg.equal(self.attr(N.WM_SYSCOMMAND))) {
+    if (equal(msg, self.attr(N.WM_SYSCOMMAND))) {
       py::object command = py::int_(py::reinterpret_borrow<py::object>(wparam)) & N.command_mask.object();
-      if (command.equal(self.attr(N.SC_MINIMIZE))) return N.zero.object();
+      if (equal(command, self.attr(N.SC_MINIMIZE))) return N.zero.object();
     }
     // A message without its record (lparam 0) is passed on as it came.
-    if (msg.equal(self.attr(N.WM_WINDOWPOSCHANGING)) && !zeviz::contains(self.attr(N._allow_zorder), h) &&
+    if (equal(msg, self.attr(N.WM_WINDOWPOSCHANGING)) && !zeviz::contains(self.attr(N._allow_zorder), h) &&
         truth(lparam)) {
       py::object wp = call_method(self.attr(N.WINDOWPOS), N.from_address, lparam);
       wp.attr(N.flags) = wp.attr(N.flags) | self.attr(N.SWP_NOZORDER);

@@ -5,6 +5,7 @@
 namespace paddock {
 
 using zeviz::call_method;
+using zeviz::equal;
 using zeviz::contains;
 using zeviz::guarded;
 using zeviz::truth;
@@ -102,7 +103,7 @@ py::object wheel_thread(py::handle self) {
     auto message_ref = [&] { return call_method(M.global(N.ctypes), N.byref, msg); };
     while (call_method(self.attr(N.user32), N.GetMessageW, message_ref(), py::none(), N.zero, N.zero) >
            N.zero.object()) {
-      if (msg.attr(N.message).equal(self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
+      if (equal(msg.attr(N.message), self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
         guarded([&] { call_method(self, N._hook); }, [] {});
         continue;
       }
@@ -154,7 +155,7 @@ py::object ll_mouse(py::handle self, py::handle nCode, py::handle wParam, py::ha
   py::object swallowed = guarded([&]() -> py::object {
     // An event without its record (lParam 0) is passed on as it came.
     if (!truth(lParam)) return py::none();
-    if (code.equal(N.zero) && message.equal(self.attr(N.WM_MOUSEWHEEL)) &&
+    if (equal(code, N.zero) && equal(message, self.attr(N.WM_MOUSEWHEEL)) &&
         truth(self.attr(N._hwnd_fence))) {
       py::object ms = call_method(self.attr(N.MSLLHOOKSTRUCT), N.from_address, lParam);
       py::object fid = call_method(self, N._fence_at, ms.attr(N.pt));
@@ -162,8 +163,8 @@ py::object ll_mouse(py::handle self, py::handle nCode, py::handle wParam, py::ha
         if (truth(self.attr(N._wheel_cb))) call_method(self, N._wheel_cb, fid, wheel_amount(ms.attr(N.mouseData)));
         return N.one.object();
       }
-    } else if (code.equal(N.zero) && truth(self.attr(N._click_cb)) &&
-               (message.equal(self.attr(N.WM_LBUTTONDOWN)) || message.equal(self.attr(N.WM_RBUTTONDOWN)))) {
+    } else if (equal(code, N.zero) && truth(self.attr(N._click_cb)) &&
+               (equal(message, self.attr(N.WM_LBUTTONDOWN)) || equal(message, self.attr(N.WM_RBUTTONDOWN)))) {
       py::object ms = call_method(self.attr(N.MSLLHOOKSTRUCT), N.from_address, lParam);
       call_method(self, N._click_cb, call_method(self, N._fence_at, ms.attr(N.pt)));
     }

@@ -50,6 +50,25 @@ py::object call(py::handle callable, const Arguments&... arguments) {
       callable.ptr(), stack + 1, sizeof...(Arguments) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
+// `a == b` as a condition. Two ints of at most one digit (under 2**30 in magnitude: messages,
+// codes, small handles) are compared in place, as the interpreter's own specialised comparison
+// does; anything else is compared as pybind11's equal() compares it.
+ZEVIZ_ALWAYS_INLINE bool equal(py::handle a, py::handle b) {
+#if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
+  PyObject* x = a.ptr();
+  PyObject* y = b.ptr();
+  if (PyLong_CheckExact(x) && PyLong_CheckExact(y)) {
+    const Py_ssize_t size = Py_SIZE(x);
+    if (size >= -1 && size <= 1 && Py_SIZE(y) >= -1 && Py_SIZE(y) <= 1) {
+      return size == Py_SIZE(y) &&
+             (size == 0 || reinterpret_cast<PyLongObject*>(x)->ob_digit[0] ==
+                               reinterpret_cast<PyLongObject*>(y)->ob_digit[0]);
+    }
+  }
+#endif
+  return a.equal(b);
+}
+
 // `item in container`
 inline bool contains(py::handle container, py::handle item) {
   const int found = PySequence_Contains(container.ptr(), item.ptr());

@@ -64,7 +64,7 @@ conformance-table: build
 # The benchmarks time the modules beside the same methods compiled by Cython: every
 # bench/common/*_peer.py, built here with the interpreter's own compiler flags; only `make bench`
 # installs cython3.
-BENCH_DEB_PACKAGES := cython3
+BENCH_DEB_PACKAGES := cython3 valgrind
 BENCH_PEER  := $(BUILD)/bench-peer
 bench: DEB_PACKAGES += $(BENCH_DEB_PACKAGES)
 bench: build

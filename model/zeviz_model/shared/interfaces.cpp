@@ -4,6 +4,7 @@
 #include "frame_names.h"
 #include "guards.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace zeviz {
@@ -25,32 +26,65 @@ bool truth_of(py::handle value) {
   return result != 0;
 }
 
+py::object owned(PyObject* result) {
+  if (!result) throw py::error_already_set();
+  return py::reinterpret_steal<py::object>(result);
+}
+
+// module.name, for the foreign-function layer's names read on every interface call. For a plain
+// module and a name that its type does not define, the interpreter's lookup is the module's
+// namespace, so that is read directly; anything else (another kind of object, a missing name with
+// its module __getattr__ or error) takes the full lookup.
+py::object module_attribute(py::handle module, const Name& name) {
+  PyObject* o = module.ptr();
+  if (Py_IS_TYPE(o, &PyModule_Type) && !_PyType_Lookup(&PyModule_Type, name.ptr())) {
+    PyObject* value = PyDict_GetItemWithError(PyModule_GetDict(o), name.ptr());
+    if (value) return py::reinterpret_borrow<py::object>(value);
+    if (PyErr_Occurred()) throw py::error_already_set();
+  }
+  return owned(PyObject_GetAttr(o, name.ptr()));
+}
+
+// module.name(args...), read as above.
+template <class... Arguments>
+py::object module_call(py::handle module, const Name& name, const Arguments&... arguments) {
+  return call(module_attribute(module, name), arguments...);
+}
+
 // The arguments of a call whose count is known only at run time, laid out as a vectorcall takes
 // them, with the free slot in front; borrowed: the caller keeps every one alive over the call.
 class ArgumentStack {
  public:
-  explicit ArgumentStack(std::size_t capacity) { slots_.reserve(capacity + 1); slots_.push_back(nullptr); }
-  void push(py::handle argument) { slots_.push_back(argument.ptr()); }
+  explicit ArgumentStack(std::size_t count) {
+    if (count + 1 > kInline) {
+      heap_.resize(count + 1);
+      slots_ = heap_.data();
+    }
+    slots_[0] = nullptr;
+  }
+  ArgumentStack(const ArgumentStack&) = delete;
+  ArgumentStack& operator=(const ArgumentStack&) = delete;
+
+  void push(py::handle argument) { slots_[++count_] = argument.ptr(); }
   void push_all(py::handle tuple) {
     for (Py_ssize_t i = 0; i < PyTuple_GET_SIZE(tuple.ptr()); ++i) push(PyTuple_GET_ITEM(tuple.ptr(), i));
   }
   py::object call(py::handle callable) {
-    return owned(PyObject_Vectorcall(callable.ptr(), slots_.data() + 1,
-                                     (slots_.size() - 1) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+    return owned(PyObject_Vectorcall(callable.ptr(), slots_ + 1, count_ | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
   }
 
  private:
-  static py::object owned(PyObject* result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-  }
-  std::vector<PyObject*> slots_;
+  static constexpr std::size_t kInline = 16;
+  PyObject* inline_[kInline];
+  std::vector<PyObject*> heap_;
+  PyObject** slots_ = inline_;
+  std::size_t count_ = 0;
 };
 
 // The pointer-sized word at `address`, or None when it is 0.
 py::object word_at(py::handle ctypes, py::handle address) {
   const FrameNames& n = names();
-  return call_method(ctypes.attr(n.c_void_p), n.from_address, address).attr(n.value);
+  return call_method(module_attribute(ctypes, n.c_void_p), n.from_address, address).attr(n.value);
 }
 
 // The function at entry `index` of the table of the object at `address` (not NULL).
@@ -58,7 +92,7 @@ py::object table_entry(py::handle ctypes, py::handle address, py::handle index) 
   const FrameNames& n = names();
   py::object vtbl = word_at(ctypes, address);
   if (vtbl.is_none()) raise_value_error("the COM object has no interface table (NULL)");
-  py::object word = call_method(ctypes, n.sizeof_, ctypes.attr(n.c_void_p));
+  py::object word = module_call(ctypes, n.sizeof_, module_attribute(ctypes, n.c_void_p));
   py::object entry = word_at(ctypes, vtbl + word * index);
   if (entry.is_none()) raise_value_error("the interface table entry is NULL");
   return entry;
@@ -73,7 +107,7 @@ py::object interface_address(py::handle ctypes, py::handle ptr) {
     if (!truth_of(ptr)) return py::none();
     return py::reinterpret_borrow<py::object>(ptr);
   }
-  const int holder = PyObject_IsInstance(ptr.ptr(), ctypes.attr(n.c_void_p).ptr());
+  const int holder = PyObject_IsInstance(ptr.ptr(), module_attribute(ctypes, n.c_void_p).ptr());
   if (holder < 0) throw py::error_already_set();
   if (!holder) {
     PyErr_Format(PyExc_TypeError, "an interface pointer must be an integer address or a pointer holder, not %.100s",
@@ -92,14 +126,14 @@ py::object interface_call(py::handle ctypes, py::handle ptr, py::handle index_gi
   if (!index) throw py::error_already_set();
   py::object entry = table_entry(ctypes, address, index);
   // WINFUNCTYPE(c_int, c_void_p, *argtypes)
-  py::object c_int = ctypes.attr(n.c_int), c_void_p = ctypes.attr(n.c_void_p);
+  py::object c_int = module_attribute(ctypes, n.c_int), c_void_p = module_attribute(ctypes, n.c_void_p);
   py::object types = py::reinterpret_steal<py::object>(PySequence_Tuple(argtypes.ptr()));
   if (!types) throw py::error_already_set();
   ArgumentStack prototype_args(2 + PyTuple_GET_SIZE(types.ptr()));
   prototype_args.push(c_int);
   prototype_args.push(c_void_p);
   prototype_args.push_all(types);
-  py::object prototype = prototype_args.call(ctypes.attr(n.WINFUNCTYPE));
+  py::object prototype = prototype_args.call(module_attribute(ctypes, n.WINFUNCTYPE));
   py::object function = call(prototype, entry);
   // fn(ptr, *args)
   py::object extra = py::reinterpret_steal<py::object>(PySequence_Tuple(args.ptr()));
@@ -118,7 +152,9 @@ void release_interfaces(py::handle ctypes, py::handle ptrs) {
       py::object address = interface_address(ctypes, p);
       if (address.is_none()) return;
       py::object entry = table_entry(ctypes, address, py::int_(kReleaseEntry));
-      py::object release = call(call_method(ctypes, n.WINFUNCTYPE, ctypes.attr(n.c_uint), ctypes.attr(n.c_void_p)), entry);
+      py::object release = call(module_call(ctypes, n.WINFUNCTYPE, module_attribute(ctypes, n.c_uint),
+                                            module_attribute(ctypes, n.c_void_p)),
+                                entry);
       call(release, address);
     });
   }

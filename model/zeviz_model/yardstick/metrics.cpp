@@ -40,7 +40,8 @@ std::array<py::object, 3> unpack3(py::handle value) {
                                          : "not enough values to unpack (expected 3, got %zd)", n);
     throw py::error_already_set();
   }
-  return {items[py::int_(0)], items[py::int_(1)], items[py::int_(2)]};
+  auto item = [&](Py_ssize_t i) { return py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), i)); };
+  return {item(0), item(1), item(2)};
 }
 
 py::object default_font() { return N.default_font.object(); }
@@ -122,36 +123,38 @@ py::object folder_view_metrics(py::handle self) {
           py::object empty = call_method(self, N.VARIANT);
           py::object hwnd = call_method(M.global(N.ctypes), N.c_int, N.zero);
           py::object P = M.global(N.ctypes).attr(N.c_void_p), I = M.global(N.ctypes).attr(N.c_int);
-          if (failed(call_method(self, N._vcall, sw, N.n15, py::make_tuple(P, P, I, P, I, P), byref(loc), byref(empty),
+          if (failed(call_method(self, N._vcall, sw, N.n15, tuple_of(P, P, I, P, I, P), byref(loc), byref(empty),
                                  N.eight, byref(hwnd), N.one, byref(disp))) ||
               !truth(disp)) {
             return py::none();
           }
-          if (failed(call_method(self, N._vcall, disp, N.zero, py::make_tuple(P, P),
+          if (failed(call_method(self, N._vcall, disp, N.zero, tuple_of(P, P),
                                  byref(self.attr(N.IID_IServiceProvider)), byref(sp)))) {
             return py::none();
           }
-          if (failed(call_method(self, N._vcall, sp, N.three, py::make_tuple(P, P, P),
+          if (failed(call_method(self, N._vcall, sp, N.three, tuple_of(P, P, P),
                                  byref(self.attr(N.SID_STopLevelBrowser)), byref(self.attr(N.IID_IShellBrowser)),
                                  byref(sb)))) {
             return py::none();
           }
-          if (failed(call_method(self, N._vcall, sb, N.n15, py::make_tuple(P), byref(sv)))) return py::none();
-          if (failed(call_method(self, N._vcall, sv, N.zero, py::make_tuple(P, P), byref(self.attr(N.IID_IFolderView2)),
+          if (failed(call_method(self, N._vcall, sb, N.n15, tuple_of(P), byref(sv)))) return py::none();
+          if (failed(call_method(self, N._vcall, sv, N.zero, tuple_of(P, P), byref(self.attr(N.IID_IFolderView2)),
                                  byref(fv)))) {
             return py::none();
           }
           py::object mode = call_method(M.global(N.ctypes), N.c_int, N.zero);
           py::object size = call_method(M.global(N.ctypes), N.c_int, N.zero);
-          if (failed(call_method(self, N._vcall, fv, N.n36, py::make_tuple(P, P), byref(mode), byref(size)))) {
+          if (failed(call_method(self, N._vcall, fv, N.n36, tuple_of(P, P), byref(mode), byref(size)))) {
             return py::none();
           }
           py::object pt = call_method(M.global(N.wintypes), N.POINT);
-          if (failed(call_method(self, N._vcall, fv, N.n12, py::make_tuple(P), byref(pt)))) {
+          if (failed(call_method(self, N._vcall, fv, N.n12, tuple_of(P), byref(pt)))) {
             pt = call_method(M.global(N.wintypes), N.POINT, N.zero, N.zero);
           }
-          return py::make_tuple(zeviz::integer(size.attr(N.value)), zeviz::integer(pt.attr(N.x)),
-                                zeviz::integer(pt.attr(N.y)));
+          py::object icon_size = zeviz::integer(size.attr(N.value));
+          py::object x = zeviz::integer(pt.attr(N.x));
+          py::object y = zeviz::integer(pt.attr(N.y));
+          return tuple_of(icon_size, x, y);
         }, [] { return py::object(py::none()); });
       },
       [&] { call_method(self, N._release, fv, sv, sb, sp, disp, sw); });
@@ -247,11 +250,10 @@ py::object icon_metrics(py::handle self) {
   py::object scale = divide(call_method(self, N.system_dpi), N.f96);
   py::object size, cell_w, cell_h;
   bool live;
-  if (!got.is_none() && compare(got[py::int_(0)], N.zero, Py_GT)) {
-    size = got[py::int_(0)];
-    py::object w = got[py::int_(1)], h = got[py::int_(2)];
-    cell_w = compare(w, N.zero, Py_GT) ? divide(w, scale) : N.zero.object();
-    cell_h = compare(h, N.zero, Py_GT) ? divide(h, scale) : N.zero.object();
+  if (!got.is_none() && compare(got[N.zero], N.zero, Py_GT)) {
+    size = got[N.zero];
+    cell_w = compare(got[N.one], N.zero, Py_GT) ? divide(got[N.one], scale) : N.zero.object();
+    cell_h = compare(got[N.two], N.zero, Py_GT) ? divide(got[N.two], scale) : N.zero.object();
     live = true;
   } else {
     size = call_method(self, N._registry_icon_size);
@@ -269,14 +271,14 @@ py::object icon_metrics(py::handle self) {
   if (compare(cell_h, min_h, Py_LT) || compare(cell_h, widest, Py_GT)) {
     cell_h = larger(min_h, add(add(size, multiply(font_px, N.f2_6)), N.n20));
   }
-  py::dict result;
-  result[N.size] = size;
-  result[N.cell_w] = zeviz::call(N.round, cell_w);
-  result[N.cell_h] = zeviz::call(N.round, cell_h);
-  result[N.font_px] = font_px;
-  result[N.font_family] = family;
-  result[N.font_weight] = weight;
-  result[N.live] = py::bool_(live);
+  py::dict result = dict_display(7);
+  put(result, N.size, size);
+  put(result, N.cell_w, zeviz::call(N.round, cell_w));
+  put(result, N.cell_h, zeviz::call(N.round, cell_h));
+  put(result, N.font_px, font_px);
+  put(result, N.font_family, family);
+  put(result, N.font_weight, weight);
+  put(result, N.live, zeviz::boolean(live));
   return std::move(result);
 }
 

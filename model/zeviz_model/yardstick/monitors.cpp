@@ -31,17 +31,17 @@ py::object largest(py::handle a, py::handle b, py::handle c) {
 // The entry of a monitor, its rectangles read from a RECT record.
 py::dict monitor_entry(py::handle monitor, py::handle work, py::handle dpi, bool primary) {
   auto side = [](py::handle rect, const zeviz::Name& name) { return rect.attr(name); };
-  py::dict m;
-  m[N.x] = side(monitor, N.left);
-  m[N.y] = side(monitor, N.top);
-  m[N.w] = subtract(side(monitor, N.right), side(monitor, N.left));
-  m[N.h] = subtract(side(monitor, N.bottom), side(monitor, N.top));
-  m[N.wx] = side(work, N.left);
-  m[N.wy] = side(work, N.top);
-  m[N.ww] = subtract(side(work, N.right), side(work, N.left));
-  m[N.wh] = subtract(side(work, N.bottom), side(work, N.top));
-  m[N.dpi] = dpi;
-  m[N.primary] = py::bool_(primary);
+  py::dict m = dict_display(10);
+  put(m, N.x, side(monitor, N.left));
+  put(m, N.y, side(monitor, N.top));
+  put(m, N.w, subtract(side(monitor, N.right), side(monitor, N.left)));
+  put(m, N.h, subtract(side(monitor, N.bottom), side(monitor, N.top)));
+  put(m, N.wx, side(work, N.left));
+  put(m, N.wy, side(work, N.top));
+  put(m, N.ww, subtract(side(work, N.right), side(work, N.left)));
+  put(m, N.wh, subtract(side(work, N.bottom), side(work, N.top)));
+  put(m, N.dpi, dpi);
+  put(m, N.primary, zeviz::boolean(primary));
   return m;
 }
 
@@ -92,17 +92,17 @@ py::object monitors(py::handle self) {
     if (!truth(w)) w = N.n1920.object();
     py::object h = call_method(self.attr(N.user32), N.GetSystemMetrics, N.one);
     if (!truth(h)) h = N.n1080.object();
-    py::dict fallback;
-    fallback[N.x] = N.zero;
-    fallback[N.y] = N.zero;
-    fallback[N.w] = w;
-    fallback[N.h] = h;
-    fallback[N.wx] = N.zero;
-    fallback[N.wy] = N.zero;
-    fallback[N.ww] = w;
-    fallback[N.wh] = subtract(h, N.n48);
-    fallback[N.dpi] = N.n96;
-    fallback[N.primary] = py::bool_(true);
+    py::dict fallback = dict_display(10);
+    put(fallback, N.x, N.zero);
+    put(fallback, N.y, N.zero);
+    put(fallback, N.w, w);
+    put(fallback, N.h, h);
+    put(fallback, N.wx, N.zero);
+    put(fallback, N.wy, N.zero);
+    put(fallback, N.ww, w);
+    put(fallback, N.wh, subtract(h, N.n48));
+    put(fallback, N.dpi, N.n96);
+    put(fallback, N.primary, zeviz::boolean(true));
     out.append(fallback);
   }
   out.attr(N.sort)(py::arg("key") = M.make_inner(kMonitorsSortKey, scope));
@@ -149,7 +149,10 @@ py::object monitors_cb(zeviz::Scope& scope, py::handle hmon, py::handle, py::han
 
 //     lambda m: (not m["primary"], m["x"], m["y"])
 py::object monitors_sort_key(zeviz::Scope&, py::handle m) {
-  return py::make_tuple(py::bool_(!truth(m[N.primary])), m[N.x], m[N.y]);
+  py::object not_primary = zeviz::boolean(!truth(m[N.primary]));
+  py::object x = m[N.x];
+  py::object y = m[N.y];
+  return tuple_of(not_primary, x, y);
 }
 
 // @staticmethod

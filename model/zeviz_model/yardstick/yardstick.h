@@ -242,6 +242,33 @@ extern zeviz::Module M;
 
 using zeviz::owned;
 
+// A new reference from the C API as an object of type T; or the error it set, raised.
+template <class T>
+T owned_as(PyObject* result) {
+  if (!result) throw py::error_already_set();
+  return py::reinterpret_steal<T>(result);
+}
+
+// A dict display `{k: v, ...}` of `size` entries, made at its final size as the interpreter makes
+// one, and filled with put().
+inline py::dict dict_display(Py_ssize_t size) {
+#if PY_VERSION_HEX < 0x030D0000
+  return owned_as<py::dict>(_PyDict_NewPresized(size));
+#else
+  (void)size;
+  return owned_as<py::dict>(PyDict_New());
+#endif
+}
+inline void put(py::handle dict, py::handle key, py::handle value) {
+  if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
+}
+
+// A tuple display `(a, b, ...)` of objects already evaluated, in order.
+template <class... Items>
+py::tuple tuple_of(const Items&... items) {
+  return owned_as<py::tuple>(PyTuple_Pack(sizeof...(Items), py::handle(items).ptr()...));
+}
+
 // construction, identifiers, interface-table calls and releases
 py::object init(py::handle self);
 py::object guid(py::handle self, py::handle text);

@@ -86,6 +86,13 @@ def test_registry_icon_size(ys, desktop, data, kind, expected):
     assert ys._registry_icon_size() == expected
 
 
+@pytest.mark.parametrize("answer", [(64,), (64, winreg.REG_DWORD, 0), 64])
+def test_registry_icon_size_takes_the_value_only_from_a_value_and_type_pair(ys, desktop, monkeypatch, answer):
+    desktop.set_registry_value(BAGS, "IconSize", 64)
+    monkeypatch.setattr(winreg, "QueryValueEx", lambda key, name: answer)
+    assert ys._registry_icon_size() == 48
+
+
 def test_registry_icon_size_missing_and_read_on_each_call(ys, desktop):
     assert ys._registry_icon_size() == 48
     desktop.set_registry_value(BAGS, "Other", 1)

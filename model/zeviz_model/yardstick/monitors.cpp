@@ -4,6 +4,7 @@
 namespace yardstick {
 
 using zeviz::call_method;
+using zeviz::equal;
 using zeviz::guarded;
 using zeviz::truth;
 
@@ -138,7 +139,7 @@ py::object monitors_cb(zeviz::Scope& scope, py::handle hmon, py::handle, py::han
       py::object dx = call_method(M.global(N.ctypes), N.c_uint, N.zero);
       py::object dy = call_method(M.global(N.ctypes), N.c_uint, N.zero);
       py::object status = zeviz::call(dpi_fn, hmon, N.zero, byref(dx), byref(dy));
-      if (status.equal(N.zero) && truth(dx.attr(N.value))) dpi = dx.attr(N.value);
+      if (equal(status, N.zero) && truth(dx.attr(N.value))) dpi = dx.attr(N.value);
     }
     py::object flags = owned(PyNumber_And(mi.attr(N.dwFlags).ptr(), self.attr(N.MONITORINFOF_PRIMARY).ptr()));
     call_method(scope.get(MonitorsScope::out), N.append,

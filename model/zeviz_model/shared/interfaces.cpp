@@ -89,10 +89,11 @@ py::object word_at(py::handle ctypes, py::handle address) {
 
 // The function at entry `index` of the table of the object at `address` (not NULL).
 py::object table_entry(py::handle ctypes, py::handle address, py::handle index) {
-  const FrameNames& n = names();
   py::object vtbl = word_at(ctypes, address);
   if (vtbl.is_none()) raise_value_error("the COM object has no interface table (NULL)");
-  py::object word = module_call(ctypes, n.sizeof_, module_attribute(ctypes, n.c_void_p));
+  // The entries are pointer-sized words; the offset is counted with the interpreter's integers,
+  // so that any index reads where the Python's indexing would.
+  py::object word = owned(PyLong_FromSize_t(sizeof(void*)));
   py::object entry = word_at(ctypes, vtbl + word * index);
   if (entry.is_none()) raise_value_error("the interface table entry is NULL");
   return entry;

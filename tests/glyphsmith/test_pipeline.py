@@ -110,6 +110,24 @@ def test_modification_time_in_whole_seconds(smith, item, cache_dir):
     assert len(smith._mem) == 2 and len(os.listdir(cache_dir)) == 2
 
 
+class Version:
+    """A cache version whose format() and str() differ: the key is an f-string, so format() counts."""
+    def __format__(self, spec):
+        return "formatted" + spec
+
+    def __str__(self):
+        return "plain"
+
+
+def test_the_key_formats_its_fields_as_an_f_string(smith, item):
+    path = item()
+    smith.CACHE_VERSION = Version()
+    smith.get_data_uri(path, 48)
+    norm = os.path.normcase(os.path.abspath(path))
+    text = f"formatted|48|{norm}|{int(os.path.getmtime(path))}"
+    assert list(smith._mem) == [hashlib.md5(text.encode()).hexdigest()]
+
+
 def windows_os(glyphsmith, monkeypatch, exists):
     path = types.SimpleNamespace(**{n: getattr(ntpath, n) for n in ("normpath", "normcase", "abspath", "join")})
     path.exists, path.isfile, path.isdir = exists, (lambda p: False), (lambda p: False)
@@ -257,6 +275,11 @@ def test_the_order_of_the_extraction_paths(smith, road, expected, name):
 @pytest.mark.parametrize("img, result", [
     (None, False), (Image.new("RGBA", (2, 2), (0, 0, 0, 16)), False), (Image.new("RGBA", (2, 2), (0, 0, 0, 17)), True),
     (Image.new("RGB", (2, 2)), True), (Image.new("LA", (2, 2)), True), ("text", True), (0, True),
+    # `_, hi = ...` unpacks exactly two values; anything else is an error, and errors count as not blank
+    (types.SimpleNamespace(mode="RGBA", getchannel=lambda band: types.SimpleNamespace(getextrema=lambda: (0, 5, 9))),
+     True),
+    (types.SimpleNamespace(mode="RGBA", getchannel=lambda band: types.SimpleNamespace(getextrema=lambda: [0, 5])),
+     False),
 ])
 def test_nonblank(glyphsmith, img, result):
     assert glyphsmith.Glyphsmith._nonblank(img) is result

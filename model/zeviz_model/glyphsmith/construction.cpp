@@ -6,6 +6,7 @@
 
 namespace glyphsmith {
 
+using zeviz::call_method;
 using zeviz::declare;
 using zeviz::declare_args;
 
@@ -44,18 +45,19 @@ py::object init(py::handle self, py::handle cache_dir) {
       0);
   self.attr(N._mem) = py::dict();
   self.attr(N._fallback_cache) = py::dict();
-  self.attr(N._tls) = M.global(N.threading).attr(N.local)();
+  self.attr(N._tls) = call_method(M.global(N.threading), N.local);
   py::object ctypes = M.global(N.ctypes);
   self.attr(N.user32) = zeviz::bind_library(ctypes, N.user32);
   self.attr(N.shell32) = zeviz::bind_library(ctypes, N.shell32);
   self.attr(N.gdi32) = zeviz::bind_library(ctypes, N.gdi32);
-  self.attr(N._define_structs)();
-  self.attr(N._define_protos)();
+  call_method(self, N._define_structs);
+  call_method(self, N._define_protos);
   py::object GUID = self.attr(N.GUID);
   // Data4's array type is the record's own, whatever byte type the shared layout gives it.
-  py::object data4_type = GUID.attr(N._fields_)[N.n3.object()][py::int_(1)];
-  py::object data4 = data4_type(*N.iid_image_list_data4.object());
-  self.attr(N.IID_IImageList) = GUID(0x46EB5926, 0x582E, 0x4017, data4);
+  py::object data4_type = GUID.attr(N._fields_)[N.n3.object()][N.one.object()];
+  py::object data4 = owned(PyObject_Call(data4_type.ptr(), N.iid_image_list_data4.ptr(), nullptr));
+  self.attr(N.IID_IImageList) =
+      zeviz::call(GUID, N.iid_image_list_data1, N.iid_image_list_data2, N.iid_image_list_data3, data4);
   return py::none();
 }
 
@@ -169,7 +171,8 @@ py::object define_protos(py::handle self) {
   py::object ctypes = M.global(N.ctypes);
   py::object wintypes = M.global(N.wintypes);
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
-  py::object pointer = ctypes.attr(N.POINTER);
+  // ctypes.POINTER(item_type)
+  auto pointer = [&](py::handle item_type) { return call_method(ctypes, N.POINTER, item_type); };
   py::object c_int = ctypes.attr(N.c_int), UINT = W(N.UINT), DWORD = W(N.DWORD), LPVOID = W(N.LPVOID);
   py::object HICON = W(N.HICON), HDC = W(N.HDC), HBITMAP = W(N.HBITMAP), HGDIOBJ = W(N.HGDIOBJ);
 

@@ -5,19 +5,51 @@
 
 namespace glyphsmith {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 namespace {
 
 py::object compare(py::handle a, py::handle b, int op) { return owned(PyObject_RichCompare(a.ptr(), b.ptr(), op)); }
 bool holds(py::handle a, py::handle b, int op) { return truth(compare(a, b, op)); }
-py::object max_of(py::handle a, py::handle b) { return py::handle(N.max)(a, b); }
-py::object max_of(py::handle sequence) { return py::handle(N.max)(sequence); }
+py::object max_of(py::handle a, py::handle b) { return zeviz::call(N.max, a, b); }
+py::object max_of(py::handle sequence) { return zeviz::call(N.max, sequence); }
 py::object subtract(py::handle a, py::handle b) { return owned(PyNumber_Subtract(a.ptr(), b.ptr())); }
 py::object floor_divide(py::handle a, py::handle b) { return owned(PyNumber_FloorDivide(a.ptr(), b.ptr())); }
 
+// (items...)
+template <class... Items>
+py::object tuple_of(const Items&... items) {
+  return owned(PyTuple_Pack(sizeof...(Items), py::handle(items).ptr()...));
+}
+
+// if v >= edge: yield v
+bool genexpr_step(const zeviz::Scope& scope, py::handle v, py::object& out) {
+  if (!holds(v, scope.get(FinalizeScope::edge), Py_GE)) return false;
+  out = py::reinterpret_borrow<py::object>(v);
+  return true;
+}
+
+}  // namespace
+
+// px = int(px or self.ICON_PX)
+py::object edge_length(py::handle self, py::handle px) {
+  return zeviz::integer(truth(px) ? py::reinterpret_borrow<py::object>(px) : py::object(self.attr(N.ICON_PX)));
+}
+
+// "data:image/png;base64," + base64.b64encode(png).decode("ascii")
+py::object data_uri(py::handle png) {
+  py::object text = call_method(call_method(M.global(N.base64), N.b64encode, png), N.decode, N.ascii);
+  return owned(PyNumber_Add(N.data_uri_prefix.ptr(), text.ptr()));
+}
+
 // a, b = value
 std::pair<py::object, py::object> unpack_pair(py::handle value) {
+  // The interpreter's own shortcut for a pair.
+  if (PyTuple_CheckExact(value.ptr()) && PyTuple_GET_SIZE(value.ptr()) == 2) {
+    return {py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(value.ptr(), 0)),
+            py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(value.ptr(), 1))};
+  }
   py::object iterator = owned(PyObject_GetIter(value.ptr()));
   py::object items[2];
   for (auto& item : items) {
@@ -38,26 +70,6 @@ std::pair<py::object, py::object> unpack_pair(py::handle value) {
   if (PyErr_Occurred()) throw py::error_already_set();
   return {items[0], items[1]};
 }
-
-// px = int(px or self.ICON_PX)
-py::object edge_length(py::handle self, py::handle px) {
-  return zeviz::integer(truth(px) ? py::reinterpret_borrow<py::object>(px) : py::object(self.attr(N.ICON_PX)));
-}
-
-// "data:image/png;base64," + base64.b64encode(png).decode("ascii")
-py::object data_uri(py::handle png) {
-  py::object text = M.global(N.base64).attr(N.b64encode)(png).attr(N.decode)(N.ascii);
-  return owned(PyNumber_Add(N.data_uri_prefix.ptr(), text.ptr()));
-}
-
-// if v >= edge: yield v
-bool genexpr_step(const zeviz::Scope& scope, py::handle v, py::object& out) {
-  if (!holds(v, scope.get(FinalizeScope::edge), Py_GE)) return false;
-  out = py::reinterpret_borrow<py::object>(v);
-  return true;
-}
-
-}  // namespace
 
 // def _finalize(self, img, px=None):
 //     px = int(px or self.ICON_PX)
@@ -94,22 +106,22 @@ py::object finalize(py::handle self, py::handle img_in, py::handle px_in) {
   py::object img = py::reinterpret_borrow<py::object>(img_in);
   return zeviz::guarded(
       [&]() -> py::object {
-        if (holds(img.attr(N.mode), N.RGBA, Py_NE)) img = img.attr(N.convert)(N.RGBA);
+        if (holds(img.attr(N.mode), N.RGBA, Py_NE)) img = call_method(img, N.convert, N.RGBA);
         zeviz::guarded(
             [&] {
-              py::object bbox = img.attr(N.getchannel)(N.A).attr(N.getbbox)();
+              py::object bbox = call_method(call_method(img, N.getchannel, N.A), N.getbbox);
               py::object full = max_of(img.attr(N.size));
               if (truth(bbox)) {
                 py::object reach = max_of(bbox[N.two.object()], bbox[N.n3.object()]);
                 if (holds(reach, owned(PyNumber_Multiply(full.ptr(), N.crop_ratio.ptr())), Py_LE)) {
                   zeviz::Scope scope = M.make_scope(kFinalizeScope);
                   scope.set(FinalizeScope::edge, reach);
-                  py::object genexpr = M.make_inner(kFinalizeGenexpr, scope)(N.standard_crops);
+                  py::object genexpr = zeviz::call(M.make_inner(kFinalizeGenexpr, scope), N.standard_crops);
                   PyObject* first = PyIter_Next(genexpr.ptr());
                   if (!first && PyErr_Occurred()) throw py::error_already_set();
                   py::object std = first ? py::reinterpret_steal<py::object>(first)
                                          : py::reinterpret_borrow<py::object>(scope.get(FinalizeScope::edge));
-                  img = img.attr(N.crop)(py::make_tuple(N.zero, N.zero, std, std));
+                  img = call_method(img, N.crop, tuple_of(N.zero, N.zero, std, std));
                 }
               }
               return 0;
@@ -119,14 +131,14 @@ py::object finalize(py::handle self, py::handle img_in, py::handle px_in) {
         if (holds(w, N.zero, Py_LE) || holds(h, N.zero, Py_LE)) return py::none();
         if (holds(w, h, Py_NE)) {
           py::object s = max_of(w, h);
-          py::object canvas = M.global(N.Image).attr(N.new_)(N.RGBA, py::make_tuple(s, s), N.transparent);
-          canvas.attr(N.paste)(img, py::make_tuple(floor_divide(subtract(s, w), N.two),
-                                                   floor_divide(subtract(s, h), N.two)));
+          py::object canvas = call_method(M.global(N.Image), N.new_, N.RGBA, tuple_of(s, s), N.transparent);
+          call_method(canvas, N.paste, img,
+                      tuple_of(floor_divide(subtract(s, w), N.two), floor_divide(subtract(s, h), N.two)));
           img = canvas;
         }
-        py::tuple square = py::make_tuple(px, px);
+        py::object square = tuple_of(px, px);
         if (holds(img.attr(N.size), square, Py_NE)) {
-          img = img.attr(N.resize)(square, M.global(N.Image).attr(N.LANCZOS));
+          img = call_method(img, N.resize, square, M.global(N.Image).attr(N.LANCZOS));
         }
         return img;
       },
@@ -144,9 +156,9 @@ py::object finalize_genexpr(zeviz::Scope& scope, py::handle source) {
 //     img.save(bio, format="PNG")
 //     return bio.getvalue()
 py::object image_to_png_bytes(py::handle img) {
-  py::object bio = M.global(N.io).attr(N.BytesIO)();
+  py::object bio = call_method(M.global(N.io), N.BytesIO);
   img.attr(N.save)(bio, py::arg("format") = N.PNG);
-  return bio.attr(N.getvalue)();
+  return call_method(bio, N.getvalue);
 }
 
 // @staticmethod
@@ -159,9 +171,9 @@ py::object image_to_png_bytes(py::handle img) {
 py::object png_file_to_uri(py::handle path) {
   return zeviz::guarded(
       [&]() -> py::object {
-        py::object f = py::handle(N.open)(path, N.rb);
-        py::object data = zeviz::with_cleanup([&]() -> py::object { return f.attr(N.read)(); },
-                                              [&] { f.attr(N.close)(); });
+        py::object f = zeviz::call(N.open, path, N.rb);
+        py::object data = zeviz::with_cleanup([&]() -> py::object { return call_method(f, N.read); },
+                                              [&] { call_method(f, N.close); });
         return data_uri(data);
       },
       [] { return py::object(py::str("")); });
@@ -184,19 +196,16 @@ py::object png_file_to_uri(py::handle path) {
 //     return uri
 py::object fallback(py::handle self, py::handle kind, py::handle px_in) {
   py::object px = edge_length(self, px_in);
-  py::tuple key = py::make_tuple(kind, px);
-  py::object cache = self.attr(N._fallback_cache);
-  const int found = PySequence_Contains(cache.ptr(), key.ptr());
-  if (found < 0) throw py::error_already_set();
-  if (found) return cache[key];
+  py::object key = tuple_of(kind, px);
+  if (zeviz::contains(self.attr(N._fallback_cache), key)) return self.attr(N._fallback_cache)[key];
   py::dict colors;
   colors[N.folder] = N.folder_rgb;
   colors[N.app] = N.app_rgb;
   colors[N.missing] = N.missing_rgb;
   colors[N.file] = N.file_rgb;
-  py::object c = colors.attr("get")(kind, colors[N.file]);
-  py::object img = M.global(N.Image).attr(N.new_)(N.RGBA, py::make_tuple(px, px), N.transparent);
-  py::object d = M.global(N.ImageDraw).attr(N.Draw)(img);
+  py::object c = call_method(colors, N.get, kind, colors[N.file]);
+  py::object img = call_method(M.global(N.Image), N.new_, N.RGBA, tuple_of(px, px), N.transparent);
+  py::object d = call_method(M.global(N.ImageDraw), N.Draw, img);
   py::object pad = floor_divide(px, N.n10);
   py::object far = subtract(px, pad);
   py::list corners;
@@ -204,9 +213,9 @@ py::object fallback(py::handle self, py::handle kind, py::handle px_in) {
   d.attr(N.rounded_rectangle)(corners, py::arg("radius") = floor_divide(px, N.n6),
                               py::arg("fill") = py::make_tuple(c[N.zero.object()], c[N.one.object()],
                                                                c[N.two.object()], N.n230));
-  py::object png = self.attr(N._image_to_png_bytes)(img);
+  py::object png = call_method(self, N._image_to_png_bytes, img);
   py::object uri = data_uri(png);
-  cache[py::make_tuple(kind, px)] = uri;
+  self.attr(N._fallback_cache)[tuple_of(kind, px)] = uri;
   return uri;
 }
 

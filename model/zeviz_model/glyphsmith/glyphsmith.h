@@ -224,6 +224,8 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_TEXT(iconfile_key, "iconfile=");
   ZEVIZ_TEXT(iconindex_key, "iconindex=");
   ZEVIZ_TEXT(dot_ico, ".ico");
+  ZEVIZ_TEXT(dot, ".");
+  ZEVIZ_NAME(tmp);
 
   ZEVIZ_TEXT(v4, "v4");
   ZEVIZ_INT(two, 2);
@@ -242,6 +244,9 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(n80, 80);
   ZEVIZ_INT(n260, 260);
   ZEVIZ_INT(n3, 3);
+  ZEVIZ_INT(iid_image_list_data1, 0x46EB5926);
+  ZEVIZ_INT(iid_image_list_data2, 0x582E);
+  ZEVIZ_INT(iid_image_list_data3, 0x4017);
 
   // builtins the methods use
   ZEVIZ_BUILTIN(staticmethod);
@@ -273,6 +278,11 @@ enum : std::size_t { edge };
 }
 
 using zeviz::owned;
+
+// What several areas share: px = int(px or self.ICON_PX); the data URI of PNG bytes; a, b = value
+py::object edge_length(py::handle self, py::handle px);
+py::object data_uri(py::handle png);
+std::pair<py::object, py::object> unpack_pair(py::handle value);
 
 // construction, records, prototypes, size picking, COM start-up
 py::object init(py::handle self, py::handle cache_dir);

@@ -4,15 +4,16 @@
 
 namespace glyphsmith {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 namespace {
 
-bool starts(py::handle text, py::handle prefix) { return truth(text.attr(N.startswith)(prefix)); }
+bool starts(py::handle text, py::handle prefix) { return truth(call_method(text, N.startswith, prefix)); }
 
 // s.split("=", 1)[1].strip()
 py::object value_of(py::handle s) {
-  return s.attr(N.split)(N.equals, N.one)[N.one.object()].attr(N.strip)();
+  return call_method(call_method(s, N.split, N.equals, N.one)[N.one.object()], N.strip);
 }
 
 }  // namespace
@@ -49,8 +50,8 @@ py::object extract_url_icon(py::handle self, py::handle path) {
         zeviz::with_cleanup(
             [&] {
               for (py::handle line : f) {
-                py::object s = line.attr(N.strip)();
-                py::object low = s.attr(N.lower)();
+                py::object s = call_method(line, N.strip);
+                py::object low = call_method(s, N.lower);
                 if (starts(low, N.iconfile_key)) {
                   icon_file = value_of(s);
                 } else if (starts(low, N.iconindex_key)) {
@@ -59,14 +60,14 @@ py::object extract_url_icon(py::handle self, py::handle path) {
                 }
               }
             },
-            [&] { f.attr(N.close)(); });
+            [&] { call_method(f, N.close); });
         return true;
       },
       false);
   if (!read || !truth(icon_file)) return py::none();
-  icon_file = M.global(N.os).attr(N.path).attr(N.expandvars)(icon_file);
-  if (!truth(M.global(N.os).attr(N.path).attr(N.isfile)(icon_file))) return py::none();
-  return self.attr(N._extract_from_iconfile)(icon_file, idx);
+  icon_file = call_method(M.global(N.os).attr(N.path), N.expandvars, icon_file);
+  if (!truth(call_method(M.global(N.os).attr(N.path), N.isfile, icon_file))) return py::none();
+  return call_method(self, N._extract_from_iconfile, icon_file, idx);
 }
 
 // def _extract_from_iconfile(self, icon_file, idx):
@@ -96,33 +97,35 @@ py::object extract_url_icon(py::handle self, py::handle path) {
 //     except Exception:
 //         return None
 py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::handle idx) {
-  if (truth(icon_file.attr(N.lower)().attr(N.endswith)(N.dot_ico))) {
+  if (truth(call_method(call_method(icon_file, N.lower), N.endswith, N.dot_ico))) {
     py::object picture = zeviz::guarded(
         [&]() -> py::object {
-          py::object im = M.global(N.Image).attr(N.open_)(icon_file);
+          py::object im = call_method(M.global(N.Image), N.open_, icon_file);
           zeviz::guarded(
               [&] {
-                py::object sizes = py::list(im.attr(N.ico).attr(N.sizes_)());
+                py::object sizes = py::list(call_method(im.attr(N.ico), N.sizes_));
                 if (truth(sizes)) {
                   py::object big = py::handle(N.max)(sizes, py::arg("key") = M.make_inner(kIconfileLambda));
-                  im = im.attr(N.ico).attr(N.getimage)(big);
+                  im = call_method(im.attr(N.ico), N.getimage, big);
                 }
                 return 0;
               },
               0);
-          return im.attr(N.convert)(N.RGBA);
+          return call_method(im, N.convert, N.RGBA);
         },
         [] { return py::object(); });
     if (picture) return picture;
   }
   return zeviz::guarded(
       [&]() -> py::object {
-        py::object large = M.global(N.wintypes).attr(N.HICON)();
-        py::object n = self.attr(N.shell32).attr(N.ExtractIconExW)(icon_file, idx, M.global(N.ctypes).attr(N.byref)(large),
-                                                                   py::none(), N.one);
+        py::object large = call_method(M.global(N.wintypes), N.HICON);
+        py::object shell32 = self.attr(N.shell32);
+        py::object n = call_method(shell32, N.ExtractIconExW, icon_file, idx,
+                                   call_method(M.global(N.ctypes), N.byref, large), py::none(), N.one);
         if (truth(owned(PyObject_RichCompare(n.ptr(), N.zero.ptr(), Py_EQ))) || !truth(large)) return py::none();
-        return zeviz::with_cleanup([&]() -> py::object { return self.attr(N._hicon_to_image)(large); },
-                                   [&] { zeviz::quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(large); }); });
+        return zeviz::with_cleanup(
+            [&]() -> py::object { return call_method(self, N._hicon_to_image, large); },
+            [&] { zeviz::quietly([&] { call_method(self.attr(N.user32), N.DestroyIcon, large); }); });
       },
       [] { return py::object(py::none()); });
 }

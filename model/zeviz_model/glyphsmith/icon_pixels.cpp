@@ -4,6 +4,7 @@
 
 namespace glyphsmith {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 namespace {
@@ -11,7 +12,8 @@ namespace {
 // Image.frombytes("RGBA", (w, h), bytes(buf), "raw", "BGRA", 0, 1)
 py::object picture_from(py::handle buf, py::handle w, py::handle h) {
   py::object data = owned(PyBytes_FromObject(buf.ptr()));
-  return M.global(N.Image).attr(N.frombytes)(N.RGBA, py::make_tuple(w, h), data, N.raw, N.BGRA, N.zero, N.one);
+  py::object size = owned(PyTuple_Pack(2, w.ptr(), h.ptr()));
+  return call_method(M.global(N.Image), N.frombytes, N.RGBA, size, data, N.raw, N.BGRA, N.zero, N.one);
 }
 
 bool at_most_zero(py::handle value) {
@@ -58,43 +60,47 @@ bool at_most_zero(py::handle value) {
 //         try: self.user32.ReleaseDC(0, hdc)
 //         except Exception: pass
 py::object hicon_to_image(py::handle self, py::handle hicon) {
-  py::object ctypes = M.global(N.ctypes);
-  py::object ii = self.attr(N.ICONINFO)();
-  if (!truth(self.attr(N.user32).attr(N.GetIconInfo)(hicon, ctypes.attr(N.byref)(ii)))) return py::none();
+  py::object ii = call_method(self, N.ICONINFO);
+  py::object user32 = self.attr(N.user32);
+  if (!truth(call_method(user32, N.GetIconInfo, hicon, call_method(M.global(N.ctypes), N.byref, ii)))) {
+    return py::none();
+  }
   py::object hbm_color = ii.attr(N.hbmColor);
   py::object hbm_mask = ii.attr(N.hbmMask);
-  py::object hdc = self.attr(N.user32).attr(N.GetDC)(N.zero);
-  py::object memdc = self.attr(N.gdi32).attr(N.CreateCompatibleDC)(hdc);
+  py::object hdc = call_method(self.attr(N.user32), N.GetDC, N.zero);
+  py::object memdc = call_method(self.attr(N.gdi32), N.CreateCompatibleDC, hdc);
   return zeviz::with_cleanup(
       [&]() -> py::object {
-        py::object byref = M.global(N.ctypes).attr(N.byref);
-        py::object bm = self.attr(N.BITMAP)();
-        self.attr(N.gdi32).attr(N.GetObjectW)(hbm_color, M.global(N.ctypes).attr(N.sizeof_)(bm), byref(bm));
+        py::object bm = call_method(self, N.BITMAP);
+        py::object gdi32 = self.attr(N.gdi32);
+        py::object size = call_method(M.global(N.ctypes), N.sizeof_, bm);
+        call_method(gdi32, N.GetObjectW, hbm_color, size, call_method(M.global(N.ctypes), N.byref, bm));
         py::object w = zeviz::integer(bm.attr(N.bmWidth));
         py::object h = zeviz::integer(bm.attr(N.bmHeight));
         if (at_most_zero(w) || at_most_zero(h)) return py::none();
-        py::object color = self.attr(N._read_dib)(memdc, hbm_color, w, h);
+        py::object color = call_method(self, N._read_dib, memdc, hbm_color, w, h);
         if (color.is_none()) return py::none();
         py::object img = picture_from(color, w, h);
-        py::object amax = img.attr(N.getchannel)(N.A).attr(N.getextrema)()[N.one.object()];
+        py::object amax = unpack_pair(call_method(call_method(img, N.getchannel, N.A), N.getextrema)).second;
         if (amax.equal(N.zero)) {
-          py::object mask = truth(hbm_mask) ? py::object(self.attr(N._read_dib)(memdc, hbm_mask, w, h))
+          py::object mask = truth(hbm_mask) ? call_method(self, N._read_dib, memdc, hbm_mask, w, h)
                                             : py::object(py::none());
           if (mask.is_none()) {
-            img.attr(N.putalpha)(N.n255);
+            call_method(img, N.putalpha, N.n255);
           } else {
-            py::object m = picture_from(mask, w, h).attr(N.convert)(N.L).attr(N.point)(M.make_inner(kHiconToImageLambda1));
-            img.attr(N.putalpha)(m);
+            py::object m = call_method(picture_from(mask, w, h), N.convert, N.L);
+            m = call_method(m, N.point, M.make_inner(kHiconToImageLambda1));
+            call_method(img, N.putalpha, m);
           }
         }
         return img;
       },
       [&] {
         for (py::handle obj : {py::handle(hbm_color), py::handle(hbm_mask)}) {
-          if (truth(obj)) zeviz::quietly([&] { self.attr(N.gdi32).attr(N.DeleteObject)(obj); });
+          if (truth(obj)) zeviz::quietly([&] { call_method(self.attr(N.gdi32), N.DeleteObject, obj); });
         }
-        zeviz::quietly([&] { self.attr(N.gdi32).attr(N.DeleteDC)(memdc); });
-        zeviz::quietly([&] { self.attr(N.user32).attr(N.ReleaseDC)(N.zero, hdc); });
+        zeviz::quietly([&] { call_method(self.attr(N.gdi32), N.DeleteDC, memdc); });
+        zeviz::quietly([&] { call_method(self.attr(N.user32), N.ReleaseDC, N.zero, hdc); });
       });
 }
 
@@ -116,18 +122,18 @@ py::object hicon_to_image_lambda1(py::handle v) {
 //     got = self.gdi32.GetDIBits(memdc, hbm, 0, h, buf, ctypes.byref(bmi), self.DIB_RGB_COLORS)
 //     return buf if got else None
 py::object read_dib(py::handle self, py::handle memdc, py::handle hbm, py::handle w, py::handle h) {
-  py::object ctypes = M.global(N.ctypes);
-  py::object bmi = self.attr(N.BITMAPINFO)();
-  bmi.attr(N.bmiHeader).attr(N.biSize) = ctypes.attr(N.sizeof_)(self.attr(N.BITMAPINFOHEADER));
+  py::object bmi = call_method(self, N.BITMAPINFO);
+  bmi.attr(N.bmiHeader).attr(N.biSize) = call_method(M.global(N.ctypes), N.sizeof_, self.attr(N.BITMAPINFOHEADER));
   bmi.attr(N.bmiHeader).attr(N.biWidth) = w;
   bmi.attr(N.bmiHeader).attr(N.biHeight) = owned(PyNumber_Negative(h.ptr()));
   bmi.attr(N.bmiHeader).attr(N.biPlanes) = N.one;
   bmi.attr(N.bmiHeader).attr(N.biBitCount) = N.n32;
   bmi.attr(N.bmiHeader).attr(N.biCompression) = N.zero;
   py::object count = owned(PyNumber_Multiply(owned(PyNumber_Multiply(w.ptr(), h.ptr())).ptr(), N.four.ptr()));
-  py::object buf = owned(PyNumber_Multiply(ctypes.attr(N.c_ubyte).ptr(), count.ptr()))();
-  py::object got = self.attr(N.gdi32).attr(N.GetDIBits)(memdc, hbm, N.zero, h, buf, ctypes.attr(N.byref)(bmi),
-                                                          self.attr(N.DIB_RGB_COLORS));
+  py::object buf = zeviz::call(owned(PyNumber_Multiply(M.global(N.ctypes).attr(N.c_ubyte).ptr(), count.ptr())));
+  py::object gdi32 = self.attr(N.gdi32);
+  py::object got = call_method(gdi32, N.GetDIBits, memdc, hbm, N.zero, h, buf,
+                               call_method(M.global(N.ctypes), N.byref, bmi), self.attr(N.DIB_RGB_COLORS));
   return truth(got) ? buf : py::object(py::none());
 }
 

@@ -11,17 +11,20 @@ namespace {
 
 constexpr Py_ssize_t kMemoryBound = 4000;
 
-py::object edge_length(py::handle self, py::handle px) {
-  return zeviz::integer(truth(px) ? py::reinterpret_borrow<py::object>(px) : py::object(self.attr(N.ICON_PX)));
+// A replacement field of an f-string without conversion or format: a str as it is, anything else
+// through format(value, "").
+py::object field_text(py::handle value) {
+  if (PyUnicode_CheckExact(value.ptr())) return py::reinterpret_borrow<py::object>(value);
+  return owned(PyObject_Format(value.ptr(), nullptr));
 }
 
-// "data:image/png;base64," + base64.b64encode(png).decode("ascii")
-py::object data_uri(py::handle png) {
-  py::object text = M.global(N.base64).attr(N.b64encode)(png).attr(N.decode)(N.ascii);
-  return owned(PyNumber_Add(N.data_uri_prefix.ptr(), text.ptr()));
+// The f-string's fields with `separator` between them, which is all the literal text it has.
+template <std::size_t count>
+py::object joined(const zeviz::Name& separator, py::object (&fields)[count]) {
+  py::object sequence = owned(PyTuple_New(count));
+  for (std::size_t i = 0; i < count; ++i) PyTuple_SET_ITEM(sequence.ptr(), i, fields[i].release().ptr());
+  return owned(PyUnicode_Join(separator.ptr(), sequence.ptr()));
 }
-
-py::object text_of(py::handle value) { return owned(PyObject_Str(value.ptr())); }
 
 // The cache file, written under a name of this thread's own in the same directory and renamed
 // into place, so that a reader never sees it partly written and a write cut short leaves only
@@ -35,15 +38,19 @@ py::object text_of(py::handle value) { return owned(PyObject_Str(value.ptr())); 
 //         try: os.remove(tmp)
 //         except Exception: pass
 void write_cache_file(py::handle disk, py::handle png) {
-  py::object os = M.global(N.os);
-  py::object tmp = py::str("{}.{}.{}.tmp").format(disk, os.attr(N.getpid)(), M.global(N.threading).attr(N.get_ident)());
+  py::object fields[4];
+  fields[0] = field_text(disk);
+  fields[1] = field_text(call_method(M.global(N.os), N.getpid));
+  fields[2] = field_text(call_method(M.global(N.threading), N.get_ident));
+  fields[3] = N.tmp.object();
+  py::object tmp = joined(N.dot, fields);
   try {
-    py::object f = py::handle(N.open)(tmp, N.wb);
-    zeviz::with_cleanup([&] { f.attr(N.write)(png); }, [&] { f.attr(N.close)(); });
-    os.attr(N.replace)(tmp, disk);
+    py::object f = zeviz::call(N.open, tmp, N.wb);
+    zeviz::with_cleanup([&] { call_method(f, N.write, png); }, [&] { call_method(f, N.close); });
+    call_method(M.global(N.os), N.replace, tmp, disk);
   } catch (py::error_already_set& error) {
     if (!zeviz::is_ordinary(error)) throw;
-    zeviz::quietly([&] { M.global(N.os).attr(N.remove)(tmp); });
+    zeviz::quietly([&] { call_method(M.global(N.os), N.remove, tmp); });
   }
 }
 
@@ -89,50 +96,50 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
   py::object px = edge_length(self, px_in);
   return zeviz::guarded(
       [&]() -> py::object {
-        if (!truth(path_in)) return self.attr(N._fallback)(N.file, px);
+        if (!truth(path_in)) return call_method(self, N._fallback, N.file, px);
         call_method(self, N._com_init);
         py::object os_path = M.global(N.os).attr(N.path);
         py::object path = call_method(os_path, N.normpath, path_in);
         py::object norm = call_method(os_path, N.normcase, call_method(os_path, N.abspath, path));
-        if (!truth(call_method(os_path, N.exists, path))) return self.attr(N._fallback)(N.missing, px);
-        py::object mtime = zeviz::guarded([&]() -> py::object { return zeviz::integer(M.global(N.os).attr(N.path).attr(N.getmtime)(path)); },
-                                          [] { return N.zero.object(); });
-        py::list fields;
-        for (py::handle field : {py::handle(self.attr(N.CACHE_VERSION)), py::handle(px), py::handle(norm),
-                                 py::handle(mtime)}) {
-          fields.append(text_of(field));
-        }
-        py::object text = N.bar.attr(N.join)(fields);
+        if (!truth(call_method(os_path, N.exists, path))) return call_method(self, N._fallback, N.missing, px);
+        py::object mtime = zeviz::guarded(
+            [&]() -> py::object { return zeviz::integer(call_method(M.global(N.os).attr(N.path), N.getmtime, path)); },
+            [] { return N.zero.object(); });
+        py::object fields[4];
+        fields[0] = field_text(self.attr(N.CACHE_VERSION));
+        fields[1] = field_text(px);
+        fields[2] = field_text(norm);
+        fields[3] = field_text(mtime);
+        py::object text = joined(N.bar, fields);
         py::object encoded = owned(PyUnicode_AsUTF8String(text.ptr()));
         py::object key = call_method(call_method(M.global(N.hashlib), N.md5, encoded), N.hexdigest);
         py::object mem = self.attr(N._mem);
         py::object uri = call_method(mem, N.get, key);
         if (!uri.is_none()) return uri;
-        py::object disk = os_path.attr(N.join)(self.attr(N.cache_dir), owned(PyNumber_Add(key.ptr(), N.dot_png.ptr())));
-        if (truth(M.global(N.os).attr(N.path).attr(N.isfile)(disk))) {
-          uri = self.attr(N._png_file_to_uri)(disk);
+        py::object disk =
+            call_method(os_path, N.join, self.attr(N.cache_dir), owned(PyNumber_Add(key.ptr(), N.dot_png.ptr())));
+        if (truth(call_method(M.global(N.os).attr(N.path), N.isfile, disk))) {
+          uri = call_method(self, N._png_file_to_uri, disk);
           if (truth(uri)) {
             self.attr(N._mem)[key] = uri;
             return uri;
           }
         }
-        py::object img = self.attr(N._extract_image)(path);
-        img = self.attr(N._finalize)(img, px);
-        if (!truth(self.attr(N._nonblank)(img))) {
-          const bool folder = truth(M.global(N.os).attr(N.path).attr(N.isdir)(path));
-          return self.attr(N._fallback)(folder ? N.folder : N.file, px);
+        py::object img = call_method(self, N._finalize, call_method(self, N._extract_image, path), px);
+        if (!truth(call_method(self, N._nonblank, img))) {
+          const bool folder = truth(call_method(M.global(N.os).attr(N.path), N.isdir, path));
+          return call_method(self, N._fallback, folder ? N.folder : N.file, px);
         }
-        py::object png = self.attr(N._image_to_png_bytes)(img);
+        py::object png = call_method(self, N._image_to_png_bytes, img);
         write_cache_file(disk, png);
         uri = data_uri(png);
-        mem = self.attr(N._mem);
-        mem[key] = uri;
-        const Py_ssize_t held = PyObject_Length(mem.ptr());
+        self.attr(N._mem)[key] = uri;
+        const Py_ssize_t held = PyObject_Length(py::object(self.attr(N._mem)).ptr());
         if (held < 0) throw py::error_already_set();
-        if (held > kMemoryBound) mem.attr(N.clear)();
+        if (held > kMemoryBound) call_method(self.attr(N._mem), N.clear);
         return uri;
       },
-      [&] { return self.attr(N._fallback)(N.file, px); });
+      [&] { return call_method(self, N._fallback, N.file, px); });
 }
 
 // def _extract_image(self, path):
@@ -148,14 +155,14 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
 //         return img2
 //     return img if img is not None else img2
 py::object extract_image(py::handle self, py::handle path) {
-  if (truth(path.attr(N.lower)().attr(N.endswith)(N.dot_url))) {
-    py::object img = self.attr(N._extract_url_icon)(path);
-    if (truth(self.attr(N._nonblank)(img))) return img;
+  if (truth(call_method(call_method(path, N.lower), N.endswith, N.dot_url))) {
+    py::object img = call_method(self, N._extract_url_icon, path);
+    if (truth(call_method(self, N._nonblank, img))) return img;
   }
-  py::object img = self.attr(N._extract_jumbo)(path);
-  if (truth(self.attr(N._nonblank)(img))) return img;
-  py::object img2 = self.attr(N._extract_shgfi_large)(path);
-  if (truth(self.attr(N._nonblank)(img2))) return img2;
+  py::object img = call_method(self, N._extract_jumbo, path);
+  if (truth(call_method(self, N._nonblank, img))) return img;
+  py::object img2 = call_method(self, N._extract_shgfi_large, path);
+  if (truth(call_method(self, N._nonblank, img2))) return img2;
   return img.is_none() ? img2 : img;
 }
 
@@ -175,7 +182,7 @@ py::object nonblank(py::handle img) {
   return zeviz::guarded(
       [&]() -> py::object {
         if (truth(owned(PyObject_RichCompare(img.attr(N.mode).ptr(), N.RGBA.ptr(), Py_NE)))) return py::bool_(true);
-        py::object hi = img.attr(N.getchannel)(N.A).attr(N.getextrema)()[N.one.object()];
+        py::object hi = unpack_pair(call_method(call_method(img, N.getchannel, N.A), N.getextrema)).second;
         return owned(PyObject_RichCompare(hi.ptr(), N.n16.ptr(), Py_GT));
       },
       [] { return py::object(py::bool_(true)); });

@@ -4,6 +4,7 @@
 
 namespace glyphsmith {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 namespace {
@@ -48,33 +49,42 @@ bool is_zero(py::handle value) { return truth(owned(PyObject_RichCompare(value.p
 py::object extract_jumbo(py::handle self, py::handle path) {
   return zeviz::guarded(
       [&]() -> py::object {
-        py::object ctypes = M.global(N.ctypes);
-        py::object wintypes = M.global(N.wintypes);
-        py::object byref = ctypes.attr(N.byref);
-        py::object shfi = self.attr(N.SHFILEINFOW)();
-        py::object res = self.attr(N.shell32).attr(N.SHGetFileInfoW)(
-            path, self.attr(N.FILE_ATTRIBUTE_NORMAL), byref(shfi), ctypes.attr(N.sizeof_)(shfi),
-            self.attr(N.SHGFI_SYSICONINDEX));
+        py::object shfi = call_method(self, N.SHFILEINFOW);
+        py::object shell32 = self.attr(N.shell32);
+        py::object attributes = self.attr(N.FILE_ATTRIBUTE_NORMAL);
+        py::object record = call_method(M.global(N.ctypes), N.byref, shfi);
+        py::object record_size = call_method(M.global(N.ctypes), N.sizeof_, shfi);
+        py::object res = call_method(shell32, N.SHGetFileInfoW, path, attributes, record, record_size,
+                                     self.attr(N.SHGFI_SYSICONINDEX));
         if (!truth(res)) return py::none();
-        py::object piml = ctypes.attr(N.c_void_p)();
-        py::object hr = self.attr(N.shell32).attr(N.SHGetImageList)(self.attr(N.SHIL_JUMBO),
-                                                                   byref(self.attr(N.IID_IImageList)), byref(piml));
+        py::object piml = call_method(M.global(N.ctypes), N.c_void_p);
+        shell32 = self.attr(N.shell32);
+        py::object list_size = self.attr(N.SHIL_JUMBO);
+        py::object iid = call_method(M.global(N.ctypes), N.byref, self.attr(N.IID_IImageList));
+        py::object hr =
+            call_method(shell32, N.SHGetImageList, list_size, iid, call_method(M.global(N.ctypes), N.byref, piml));
         if (!is_zero(hr) || !truth(piml)) return py::none();
         py::object vtbl;  // unset when reading the table failed: the release then fails as well
         return zeviz::with_cleanup(
             [&]() -> py::object {
-              py::object pointer = ctypes.attr(N.POINTER);
-              py::object table_type = pointer(pointer(ctypes.attr(N.c_void_p)));
-              vtbl = ctypes.attr(N.cast)(piml, table_type).attr(N.contents);
-              py::object prototype = ctypes.attr(N.WINFUNCTYPE)(ctypes.attr(N.c_int), ctypes.attr(N.c_void_p),
-                                                                ctypes.attr(N.c_int), ctypes.attr(N.c_uint),
-                                                                pointer(wintypes.attr(N.HICON)));
-              py::object GetIcon = prototype(vtbl[N.n10.object()]);
-              py::object hicon = wintypes.attr(N.HICON)();
-              py::object status = GetIcon(piml, shfi.attr(N.iIcon), self.attr(N.ILD_TRANSPARENT), byref(hicon));
+              py::object entry_type = call_method(M.global(N.ctypes), N.POINTER, M.global(N.ctypes).attr(N.c_void_p));
+              py::object table_type = call_method(M.global(N.ctypes), N.POINTER, entry_type);
+              vtbl = call_method(M.global(N.ctypes), N.cast, piml, table_type).attr(N.contents);
+              py::object icon_pointer = call_method(M.global(N.ctypes), N.POINTER, M.global(N.wintypes).attr(N.HICON));
+              py::object prototype =
+                  call_method(M.global(N.ctypes), N.WINFUNCTYPE, M.global(N.ctypes).attr(N.c_int),
+                              M.global(N.ctypes).attr(N.c_void_p), M.global(N.ctypes).attr(N.c_int),
+                              M.global(N.ctypes).attr(N.c_uint), icon_pointer);
+              py::object GetIcon = zeviz::call(prototype, vtbl[N.n10.object()]);
+              py::object hicon = call_method(M.global(N.wintypes), N.HICON);
+              py::object index = shfi.attr(N.iIcon);
+              py::object style = self.attr(N.ILD_TRANSPARENT);
+              py::object status =
+                  zeviz::call(GetIcon, piml, index, style, call_method(M.global(N.ctypes), N.byref, hicon));
               if (!is_zero(status) || !truth(hicon)) return py::none();
-              return zeviz::with_cleanup([&]() -> py::object { return self.attr(N._hicon_to_image)(hicon); },
-                                         [&] { zeviz::quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(hicon); }); });
+              return zeviz::with_cleanup(
+                  [&]() -> py::object { return call_method(self, N._hicon_to_image, hicon); },
+                  [&] { zeviz::quietly([&] { call_method(self.attr(N.user32), N.DestroyIcon, hicon); }); });
             },
             [&] {
               zeviz::quietly([&] {
@@ -82,9 +92,11 @@ py::object extract_jumbo(py::handle self, py::handle path) {
                   PyErr_SetString(PyExc_NameError, "free variable 'vtbl' referenced before assignment");
                   throw py::error_already_set();
                 }
-                py::object prototype = ctypes.attr(N.WINFUNCTYPE)(wintypes.attr(N.ULONG), ctypes.attr(N.c_void_p));
-                py::object Release = prototype(vtbl[N.two.object()]);
-                Release(piml);
+                py::object prototype = call_method(M.global(N.ctypes), N.WINFUNCTYPE,
+                                                   M.global(N.wintypes).attr(N.ULONG),
+                                                   M.global(N.ctypes).attr(N.c_void_p));
+                py::object Release = zeviz::call(prototype, vtbl[N.two.object()]);
+                zeviz::call(Release, piml);
               });
             });
       },
@@ -103,16 +115,17 @@ py::object extract_jumbo(py::handle self, py::handle path) {
 //         try: self.user32.DestroyIcon(shfi.hIcon)
 //         except Exception: pass
 py::object extract_shgfi_large(py::handle self, py::handle path) {
-  py::object ctypes = M.global(N.ctypes);
-  py::object shfi = self.attr(N.SHFILEINFOW)();
+  py::object shfi = call_method(self, N.SHFILEINFOW);
+  py::object shell32 = self.attr(N.shell32);
+  py::object attributes = self.attr(N.FILE_ATTRIBUTE_NORMAL);
+  py::object record = call_method(M.global(N.ctypes), N.byref, shfi);
+  py::object record_size = call_method(M.global(N.ctypes), N.sizeof_, shfi);
   py::object flags = owned(PyNumber_Or(self.attr(N.SHGFI_ICON).ptr(), self.attr(N.SHGFI_LARGEICON).ptr()));
-  py::object res = self.attr(N.shell32).attr(N.SHGetFileInfoW)(path, self.attr(N.FILE_ATTRIBUTE_NORMAL),
-                                                               ctypes.attr(N.byref)(shfi),
-                                                               ctypes.attr(N.sizeof_)(shfi), flags);
+  py::object res = call_method(shell32, N.SHGetFileInfoW, path, attributes, record, record_size, flags);
   if (!truth(res) || !truth(shfi.attr(N.hIcon))) return py::none();
   return zeviz::with_cleanup(
-      [&]() -> py::object { return self.attr(N._hicon_to_image)(shfi.attr(N.hIcon)); },
-      [&] { zeviz::quietly([&] { self.attr(N.user32).attr(N.DestroyIcon)(shfi.attr(N.hIcon)); }); });
+      [&]() -> py::object { return call_method(self, N._hicon_to_image, shfi.attr(N.hIcon)); },
+      [&] { zeviz::quietly([&] { call_method(self.attr(N.user32), N.DestroyIcon, shfi.attr(N.hIcon)); }); });
 }
 
 }  // namespace glyphsmith

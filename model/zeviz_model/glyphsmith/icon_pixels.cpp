@@ -69,27 +69,28 @@ py::object hicon_to_image(py::handle self, py::handle hicon) {
   py::object hbm_mask = ii.attr(N.hbmMask);
   py::object hdc = call_method(self.attr(N.user32), N.GetDC, N.zero);
   py::object memdc = call_method(self.attr(N.gdi32), N.CreateCompatibleDC, hdc);
+  // The locals of the try block, held as the method's frame holds them: past the clean-up.
+  py::object bm, w, h, color, amax, mask, m;
   return zeviz::with_cleanup(
       [&]() -> py::object {
-        py::object bm = call_method(self, N.BITMAP);
+        bm = call_method(self, N.BITMAP);
         py::object gdi32 = self.attr(N.gdi32);
         py::object size = call_method(M.global(N.ctypes), N.sizeof_, bm);
         call_method(gdi32, N.GetObjectW, hbm_color, size, call_method(M.global(N.ctypes), N.byref, bm));
-        py::object w = zeviz::integer(bm.attr(N.bmWidth));
-        py::object h = zeviz::integer(bm.attr(N.bmHeight));
+        w = zeviz::integer(bm.attr(N.bmWidth));
+        h = zeviz::integer(bm.attr(N.bmHeight));
         if (at_most_zero(w) || at_most_zero(h)) return py::none();
-        py::object color = call_method(self, N._read_dib, memdc, hbm_color, w, h);
+        color = call_method(self, N._read_dib, memdc, hbm_color, w, h);
         if (color.is_none()) return py::none();
         py::object img = picture_from(color, w, h);
-        py::object amax = unpack_pair(call_method(call_method(img, N.getchannel, N.A), N.getextrema)).second;
-        if (amax.equal(N.zero)) {
-          py::object mask = truth(hbm_mask) ? call_method(self, N._read_dib, memdc, hbm_mask, w, h)
-                                            : py::object(py::none());
+        amax = unpack_pair(call_method(call_method(img, N.getchannel, N.A), N.getextrema)).second;
+        if (zeviz::equal(amax, N.zero)) {
+          mask = truth(hbm_mask) ? call_method(self, N._read_dib, memdc, hbm_mask, w, h) : py::object(py::none());
           if (mask.is_none()) {
             call_method(img, N.putalpha, N.n255);
           } else {
-            py::object m = call_method(picture_from(mask, w, h), N.convert, N.L);
-            m = call_method(m, N.point, M.make_inner(kHiconToImageLambda1));
+            m = picture_from(mask, w, h);
+            m = call_method(call_method(m, N.convert, N.L), N.point, M.make_inner(kHiconToImageLambda1));
             call_method(img, N.putalpha, m);
           }
         }

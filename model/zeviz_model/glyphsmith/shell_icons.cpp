@@ -9,7 +9,8 @@ using zeviz::truth;
 
 namespace {
 
-bool is_zero(py::handle value) { return truth(owned(PyObject_RichCompare(value.ptr(), N.zero.ptr(), Py_EQ))); }
+// value != 0
+bool nonzero(py::handle value) { return truth(owned(PyObject_RichCompare(value.ptr(), N.zero.ptr(), Py_NE))); }
 
 }  // namespace
 
@@ -63,8 +64,10 @@ py::object extract_jumbo(py::handle self, py::handle path) {
         py::object iid = call_method(M.global(N.ctypes), N.byref, self.attr(N.IID_IImageList));
         py::object hr =
             call_method(shell32, N.SHGetImageList, list_size, iid, call_method(M.global(N.ctypes), N.byref, piml));
-        if (!is_zero(hr) || !truth(piml)) return py::none();
+        if (nonzero(hr) || !truth(piml)) return py::none();
         py::object vtbl;  // unset when reading the table failed: the release then fails as well
+        // Locals of the try block, held as the method's frame holds them: past the release.
+        py::object GetIcon, hicon, Release;
         return zeviz::with_cleanup(
             [&]() -> py::object {
               py::object entry_type = call_method(M.global(N.ctypes), N.POINTER, M.global(N.ctypes).attr(N.c_void_p));
@@ -75,13 +78,12 @@ py::object extract_jumbo(py::handle self, py::handle path) {
                   call_method(M.global(N.ctypes), N.WINFUNCTYPE, M.global(N.ctypes).attr(N.c_int),
                               M.global(N.ctypes).attr(N.c_void_p), M.global(N.ctypes).attr(N.c_int),
                               M.global(N.ctypes).attr(N.c_uint), icon_pointer);
-              py::object GetIcon = zeviz::call(prototype, vtbl[N.n10.object()]);
-              py::object hicon = call_method(M.global(N.wintypes), N.HICON);
+              GetIcon = zeviz::call(prototype, vtbl[N.n10.object()]);
+              hicon = call_method(M.global(N.wintypes), N.HICON);
               py::object index = shfi.attr(N.iIcon);
               py::object style = self.attr(N.ILD_TRANSPARENT);
-              py::object status =
-                  zeviz::call(GetIcon, piml, index, style, call_method(M.global(N.ctypes), N.byref, hicon));
-              if (!is_zero(status) || !truth(hicon)) return py::none();
+              hr = zeviz::call(GetIcon, piml, index, style, call_method(M.global(N.ctypes), N.byref, hicon));
+              if (nonzero(hr) || !truth(hicon)) return py::none();
               return zeviz::with_cleanup(
                   [&]() -> py::object { return call_method(self, N._hicon_to_image, hicon); },
                   [&] { zeviz::quietly([&] { call_method(self.attr(N.user32), N.DestroyIcon, hicon); }); });
@@ -95,7 +97,7 @@ py::object extract_jumbo(py::handle self, py::handle path) {
                 py::object prototype = call_method(M.global(N.ctypes), N.WINFUNCTYPE,
                                                    M.global(N.wintypes).attr(N.ULONG),
                                                    M.global(N.ctypes).attr(N.c_void_p));
-                py::object Release = zeviz::call(prototype, vtbl[N.two.object()]);
+                Release = zeviz::call(prototype, vtbl[N.two.object()]);
                 zeviz::call(Release, piml);
               });
             });

@@ -19,13 +19,15 @@ constexpr long kNameCharacters = 4096;
 //         DragQueryFileW(hdrop, i, buf, 4096)
 //         if buf.value: paths.append(buf.value)
 //     return paths
+//
+// The helper belongs to no module's namespace: its `range` is the builtin one.
 py::list drop_list_paths(py::handle drag_query_file, py::handle make_buffer, py::handle hdrop) {
   py::int_ size(kNameCharacters);
-  const auto count = drag_query_file(hdrop, py::int_(kCountQuery), py::none(), py::int_(0)).cast<unsigned long>();
+  py::object count = call(drag_query_file, hdrop, py::int_(kCountQuery), py::none(), py::int_(0));
   py::list paths;
-  for (unsigned long i = 0; i < count; ++i) {
-    py::object buf = make_buffer(size);
-    drag_query_file(hdrop, py::int_(i), buf, size);
+  for (py::handle i : RangeLoop(reinterpret_cast<PyObject*>(&PyRange_Type), count)) {
+    py::object buf = call(make_buffer, size);
+    call(drag_query_file, hdrop, i, buf, size);
     py::object name = buf.attr(frame_names.value);
     if (truth(name)) paths.append(name);
   }

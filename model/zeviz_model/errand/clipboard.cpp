@@ -6,6 +6,7 @@
 namespace errand {
 
 using zeviz::boolean;
+using zeviz::call_method;
 using zeviz::truth;
 using zeviz::with_cleanup;
 
@@ -14,7 +15,7 @@ namespace {
 py::object os_path() { return M.global(N.os).attr(N.path); }
 
 // self.k32.GlobalFree(h), for a block that nobody owns.
-void free_block(py::handle self, py::handle h) { self.attr(N.k32).attr(N.GlobalFree)(h); }
+void free_block(py::handle self, py::handle h) { call_method(self.attr(N.k32), N.GlobalFree, h); }
 
 }  // namespace
 
@@ -26,8 +27,8 @@ void free_block(py::handle self, py::handle h) { self.attr(N.k32).attr(N.GlobalF
 //     return False
 py::object open_clip(py::handle self) {
   for (long attempt = 0; attempt < N.clip_attempts.integer; ++attempt) {
-    if (truth(self.attr(N.u32).attr(N.OpenClipboard)(py::none()))) return boolean(true);
-    M.global(N.time).attr(N.sleep)(N.clip_pause);
+    if (truth(call_method(self.attr(N.u32), N.OpenClipboard, py::none()))) return boolean(true);
+    call_method(M.global(N.time), N.sleep, N.clip_pause);
   }
   return boolean(false);
 }
@@ -51,23 +52,21 @@ py::object open_clip(py::handle self) {
 //
 // A block that cannot be locked or filled has no owner: it is freed here.
 py::object alloc(py::handle self, py::handle data) {
-  py::object k32 = self.attr(N.k32);
-  py::object size = py::int_(py::len(data));
-  py::object h = k32.attr(N.GlobalAlloc)(self.attr(N.GHND), size);
+  py::object h = call_method(self.attr(N.k32), N.GlobalAlloc, self.attr(N.GHND), py::int_(py::len(data)));
   if (!truth(h)) return py::none();
-  py::object p = k32.attr(N.GlobalLock)(h);
+  py::object p = call_method(self.attr(N.k32), N.GlobalLock, h);
   if (!truth(p)) {
     free_block(self, h);
     return py::none();
   }
   try {
-    M.global(N.ctypes).attr(N.memmove)(p, data, size);
+    call_method(M.global(N.ctypes), N.memmove, p, data, py::int_(py::len(data)));
   } catch (...) {
-    k32.attr(N.GlobalUnlock)(h);
+    call_method(self.attr(N.k32), N.GlobalUnlock, h);
     free_block(self, h);
     throw;
   }
-  k32.attr(N.GlobalUnlock)(h);
+  call_method(self.attr(N.k32), N.GlobalUnlock, h);
   return h;
 }
 
@@ -102,39 +101,40 @@ py::object alloc(py::handle self, py::handle data) {
 py::object copy_files(py::handle self, py::handle paths_arg, py::handle cut) {
   py::list paths;
   for (py::handle p : py::iter(paths_arg)) {
-    if (truth(p)) paths.append(os_path().attr(N.abspath)(p));
+    if (truth(p)) paths.append(call_method(os_path(), N.abspath, p));
   }
   if (!truth(paths)) return boolean(false);
-  py::object text = N.nul.attr(N.join)(paths) + N.two_nuls;
-  py::object filelist = text.attr(N.encode)(N.utf_16_le);
-  py::object pack = M.global(N.struct_).attr(N.pack);
-  py::object header = pack(N.dropfiles_layout, N.dropfiles_size, N.zero, N.zero, N.zero, N.one);
+  py::object text = call_method(N.nul, N.join, paths) + N.two_nuls;
+  py::object filelist = call_method(text, N.encode, N.utf_16_le);
+  py::object header =
+      call_method(M.global(N.struct_), N.pack, N.dropfiles_layout, N.dropfiles_size, N.zero, N.zero, N.zero, N.one);
   py::object blob = header + filelist;
-  if (!truth(self.attr(N._open_clip)())) return boolean(false);
+  if (!truth(call_method(self, N._open_clip))) return boolean(false);
   py::object pending = py::none();
   return with_cleanup(
       [&] {
         return with_cleanup(
             [&] {
-              py::object u32 = self.attr(N.u32);
-              u32.attr(N.EmptyClipboard)();
-              py::object h = pending = self.attr(N._alloc)(blob);
-              if (!truth(h) || !truth(u32.attr(N.SetClipboardData)(self.attr(N.CF_HDROP), h))) {
+              call_method(self.attr(N.u32), N.EmptyClipboard);
+              py::object h = pending = call_method(self, N._alloc, blob);
+              if (!truth(h) || !truth(call_method(self.attr(N.u32), N.SetClipboardData, self.attr(N.CF_HDROP), h))) {
                 return boolean(false);
               }
               pending = py::none();
               py::object effect = truth(cut) ? self.attr(N.DROPEFFECT_MOVE) : self.attr(N.DROPEFFECT_COPY);
-              py::object eff = M.global(N.struct_).attr(N.pack)(N.effect_layout, effect);
-              py::object he = pending = self.attr(N._alloc)(eff);
-              py::object cf = u32.attr(N.RegisterClipboardFormatW)(N.Preferred_DropEffect);
-              if (truth(he) && truth(cf) && truth(u32.attr(N.SetClipboardData)(cf, he))) pending = py::none();
+              py::object eff = call_method(M.global(N.struct_), N.pack, N.effect_layout, effect);
+              py::object he = pending = call_method(self, N._alloc, eff);
+              py::object cf = call_method(self.attr(N.u32), N.RegisterClipboardFormatW, N.Preferred_DropEffect);
+              if (truth(he) && truth(cf) && truth(call_method(self.attr(N.u32), N.SetClipboardData, cf, he))) {
+                pending = py::none();
+              }
               return boolean(true);
             },
             [&] {
               if (truth(pending)) free_block(self, pending);
             });
       },
-      [&] { self.attr(N.u32).attr(N.CloseClipboard)(); });
+      [&] { call_method(self.attr(N.u32), N.CloseClipboard); });
 }
 
 // def paste_files(self):
@@ -164,37 +164,35 @@ py::object copy_files(py::handle self, py::handle paths_arg, py::handle cut) {
 // Another program may have left a drop-effect block shorter than the four bytes of an effect;
 // it is not read, and counts as no cut.
 py::object paste_files(py::handle self) {
-  if (!truth(self.attr(N._open_clip)())) return py::make_tuple(py::list(), py::bool_(false));
+  if (!truth(call_method(self, N._open_clip))) return py::make_tuple(py::list(), py::bool_(false));
   return with_cleanup(
       [&]() -> py::object {
-        py::object u32 = self.attr(N.u32);
         py::object paths = py::list();
-        py::object h = u32.attr(N.GetClipboardData)(self.attr(N.CF_HDROP));
+        py::object h = call_method(self.attr(N.u32), N.GetClipboardData, self.attr(N.CF_HDROP));
         if (truth(h)) {
           paths = zeviz::drop_list_paths(self.attr(N.s32).attr(N.DragQueryFileW),
                                          M.global(N.ctypes).attr(N.create_unicode_buffer), h);
         }
         bool is_cut = false;
-        py::object cf = u32.attr(N.RegisterClipboardFormatW)(N.Preferred_DropEffect);
-        py::object he = u32.attr(N.GetClipboardData)(cf);
+        py::object cf = call_method(self.attr(N.u32), N.RegisterClipboardFormatW, N.Preferred_DropEffect);
+        py::object he = call_method(self.attr(N.u32), N.GetClipboardData, cf);
         if (truth(he)) {
-          py::object k32 = self.attr(N.k32);
-          py::object p = k32.attr(N.GlobalLock)(he);
+          py::object p = call_method(self.attr(N.k32), N.GlobalLock, he);
           if (truth(p)) {
             with_cleanup(
                 [&] {
-                  py::object size = self.attr(N.k32).attr(N.GlobalSize)(he);
+                  py::object size = call_method(self.attr(N.k32), N.GlobalSize, he);
                   if (!truth(owned(PyObject_RichCompare(size.ptr(), N.four.ptr(), Py_GE)))) return;
-                  py::object bytes = M.global(N.ctypes).attr(N.string_at)(p, N.four);
-                  py::object eff = M.global(N.struct_).attr(N.unpack)(N.effect_layout, bytes)[N.zero];
+                  py::object bytes = call_method(M.global(N.ctypes), N.string_at, p, N.four);
+                  py::object eff = call_method(M.global(N.struct_), N.unpack, N.effect_layout, bytes)[N.zero];
                   is_cut = truth(eff & self.attr(N.DROPEFFECT_MOVE)) && !truth(eff & self.attr(N.DROPEFFECT_COPY));
                 },
-                [&] { self.attr(N.k32).attr(N.GlobalUnlock)(he); });
+                [&] { call_method(self.attr(N.k32), N.GlobalUnlock, he); });
           }
         }
         return py::make_tuple(paths, zeviz::boolean(is_cut));
       },
-      [&] { self.attr(N.u32).attr(N.CloseClipboard)(); });
+      [&] { call_method(self.attr(N.u32), N.CloseClipboard); });
 }
 
 }  // namespace errand

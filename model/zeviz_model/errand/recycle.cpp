@@ -5,6 +5,7 @@
 
 namespace errand {
 
+using zeviz::call_method;
 using zeviz::truth;
 
 // def delete_to_recycle(self, paths, silent=False):
@@ -37,9 +38,8 @@ using zeviz::truth;
 py::object delete_to_recycle(py::handle self, py::handle paths_arg, py::handle silent) {
   py::list paths;
   for (py::handle p : py::iter(paths_arg)) {
-    if (!truth(p)) continue;
-    py::object os_path = M.global(N.os).attr(N.path);
-    if (truth(os_path.attr(N.exists)(p))) paths.append(os_path.attr(N.abspath)(p));
+    if (!truth(p) || !truth(call_method(M.global(N.os).attr(N.path), N.exists, p))) continue;
+    paths.append(call_method(M.global(N.os).attr(N.path), N.abspath, p));
   }
   if (!truth(paths)) return zeviz::boolean(false);
   py::object ctypes = M.global(N.ctypes);
@@ -59,15 +59,15 @@ py::object delete_to_recycle(py::handle self, py::handle paths_arg, py::handle s
       });
   zeviz::PerCallPointers pointer(ctypes);
   zeviz::declare(self.attr(N.s32).attr(N.SHFileOperationW), ctypes.attr(N.c_int), {pointer(SHFILEOPSTRUCTW)});
-  py::object buf = ctypes.attr(N.create_unicode_buffer)(N.nul.attr(N.join)(paths) + N.two_nuls);
-  py::object op = SHFILEOPSTRUCTW();
+  py::object buf = call_method(ctypes, N.create_unicode_buffer, call_method(N.nul, N.join, paths) + N.two_nuls);
+  py::object op = zeviz::call(SHFILEOPSTRUCTW);
   op.attr(N.hwnd) = py::none();
   op.attr(N.wFunc) = self.attr(N.FO_DELETE);
-  op.attr(N.pFrom) = ctypes.attr(N.cast)(buf, W(N.LPCWSTR));
+  op.attr(N.pFrom) = call_method(ctypes, N.cast, buf, W(N.LPCWSTR));
   op.attr(N.fFlags) = self.attr(N.FOF_ALLOWUNDO) | self.attr(N.FOF_NOERRORUI) | self.attr(N.FOF_NOCONFIRMATION);
   if (truth(silent)) op.attr(N.fFlags) = op.attr(N.fFlags) | self.attr(N.FOF_SILENT);
   return zeviz::guarded([&] {
-    py::object r = self.attr(N.s32).attr(N.SHFileOperationW)(ctypes.attr(N.byref)(op));
+    py::object r = call_method(self.attr(N.s32), N.SHFileOperationW, call_method(ctypes, N.byref, op));
     return zeviz::boolean(r.equal(N.zero) && !truth(op.attr(N.fAnyOperationsAborted)));
   }, [] { return zeviz::boolean(false); });
 }

@@ -5,6 +5,7 @@
 
 namespace errand {
 
+using zeviz::call_method;
 using zeviz::truth;
 using zeviz::with_cleanup;
 
@@ -101,8 +102,8 @@ py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::
       });
   require_text(exe, "exe");
   require_text(params, "params");
-  py::object sei = SHELLEXECUTEINFOW();
-  sei.attr(N.cbSize) = ctypes.attr(N.sizeof_)(sei);
+  py::object sei = zeviz::call(SHELLEXECUTEINFOW);
+  sei.attr(N.cbSize) = call_method(ctypes, N.sizeof_, sei);
   sei.attr(N.fMask) = self.attr(N.SEE_MASK_NOCLOSEPROCESS) | self.attr(N.SEE_MASK_NOASYNC);
   sei.attr(N.lpVerb) = N.runas;
   sei.attr(N.lpFile) = exe;
@@ -112,7 +113,7 @@ py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::
     zeviz::PerCallPointers pointer(ctypes);
     py::object s32 = self.attr(N.s32);
     zeviz::declare(s32.attr(N.ShellExecuteExW), W(N.BOOL), {pointer(SHELLEXECUTEINFOW)});
-    if (!truth(self.attr(N.s32).attr(N.ShellExecuteExW)(ctypes.attr(N.byref)(sei))) ||
+    if (!truth(call_method(self.attr(N.s32), N.ShellExecuteExW, call_method(ctypes, N.byref, sei))) ||
         !truth(sei.attr(N.hProcess))) {
       return py::none();
     }
@@ -120,14 +121,14 @@ py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::
         [&]() -> py::object {
           py::object k32 = self.attr(N.k32);
           zeviz::declare(k32.attr(N.WaitForSingleObject), DWORD, {HANDLE, DWORD});
-          zeviz::declare_args(k32.attr(N.GetExitCodeProcess), {HANDLE, ctypes.attr(N.POINTER)(DWORD)});
+          zeviz::declare_args(k32.attr(N.GetExitCodeProcess), {HANDLE, call_method(ctypes, N.POINTER, DWORD)});
           zeviz::declare_args(k32.attr(N.CloseHandle), {HANDLE});
-          self.attr(N.k32).attr(N.WaitForSingleObject)(sei.attr(N.hProcess), wait_milliseconds(timeout));
-          py::object code = DWORD(N.zero);
-          self.attr(N.k32).attr(N.GetExitCodeProcess)(sei.attr(N.hProcess), ctypes.attr(N.byref)(code));
+          call_method(self.attr(N.k32), N.WaitForSingleObject, sei.attr(N.hProcess), wait_milliseconds(timeout));
+          py::object code = call_method(wintypes, N.DWORD, N.zero);
+          call_method(self.attr(N.k32), N.GetExitCodeProcess, sei.attr(N.hProcess), call_method(ctypes, N.byref, code));
           return code.attr(N.value);
         },
-        [&] { self.attr(N.k32).attr(N.CloseHandle)(sei.attr(N.hProcess)); });
+        [&] { call_method(self.attr(N.k32), N.CloseHandle, sei.attr(N.hProcess)); });
   }, [] { return py::none(); });
 }
 
@@ -138,9 +139,9 @@ py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::
 //         return False
 py::object show_properties(py::handle self, py::handle path) {
   return zeviz::guarded([&] {
-    py::object absolute = M.global(N.os).attr(N.path).attr(N.abspath)(path);
-    py::object shown = self.attr(N.s32).attr(N.SHObjectProperties)(py::none(), self.attr(N.SHOP_FILEPATH), absolute,
-                                                                   py::none());
+    py::object absolute = call_method(M.global(N.os).attr(N.path), N.abspath, path);
+    py::object shown = call_method(self.attr(N.s32), N.SHObjectProperties, py::none(), self.attr(N.SHOP_FILEPATH),
+                                   absolute, py::none());
     return zeviz::boolean(truth(shown));
   }, [] { return zeviz::boolean(false); });
 }

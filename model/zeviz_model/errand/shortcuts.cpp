@@ -8,6 +8,8 @@
 
 namespace errand {
 
+using zeviz::call;
+using zeviz::call_method;
 using zeviz::truth;
 
 // @staticmethod
@@ -84,59 +86,61 @@ py::object shortcut_target_vcall(py::handle ptr, py::handle index, py::handle ar
 py::object shortcut_target(py::handle self, py::handle path) {
   py::object key = zeviz::guarded([&]() -> py::object {
     py::object os_path = M.global(N.os).attr(N.path);
-    return py::make_tuple(os_path.attr(N.normcase)(path), os_path.attr(N.getmtime)(path));
+    return py::make_tuple(call_method(os_path, N.normcase, path), call_method(os_path, N.getmtime, path));
   }, [] { return py::object(); });
   if (!key) return N.empty.object();
   py::object instance_dict = owned(PyObject_GenericGetDict(self.ptr(), nullptr));
-  py::object cache = instance_dict.attr(N.setdefault)(N._lnk_cache, py::dict());
-  if (cache.contains(key)) return cache[key];
+  py::object cache = call_method(instance_dict, N.setdefault, N._lnk_cache, py::dict());
+  if (zeviz::contains(cache, key)) return cache[key];
   py::object target = N.empty.object();
   py::object ctypes = M.global(N.ctypes);
-  py::object psl = ctypes.attr(N.c_void_p)(), ppf = ctypes.attr(N.c_void_p)();
+  py::object psl = call_method(ctypes, N.c_void_p), ppf = call_method(ctypes, N.c_void_p);
   py::object vcall = M.make_inner(kShortcutVcall);
   zeviz::with_cleanup(
       [&] {
         target = zeviz::guarded([&]() -> py::object {
           py::object ctypes = M.global(N.ctypes);
           py::object wintypes = M.global(N.wintypes);
-          py::object byref = ctypes.attr(N.byref), P = ctypes.attr(N.c_void_p);
+          auto byref = [&](py::handle record) { return call_method(ctypes, N.byref, record); };
           py::object ole32 = ctypes.attr(N.windll).attr(N.ole32);
-          ole32[N.CoInitializeEx](py::none(), N.apartment_threaded);
-          py::object clsid = self.attr(N._guid)(N.CLSID_ShellLink);
-          py::object iid_link = self.attr(N._guid)(N.IID_IShellLinkW);
-          py::object iid_file = self.attr(N._guid)(N.IID_IPersistFile);
+          call(ole32[N.CoInitializeEx], py::none(), N.apartment_threaded);
+          py::object clsid = call_method(self, N._guid, N.CLSID_ShellLink);
+          py::object iid_link = call_method(self, N._guid, N.IID_IShellLinkW);
+          py::object iid_file = call_method(self, N._guid, N.IID_IPersistFile);
+          py::object P = ctypes.attr(N.c_void_p);
           auto ok = [](py::handle status) { return py::reinterpret_borrow<py::object>(status).equal(N.zero); };
-          if (!ok(ole32[N.CoCreateInstance](byref(clsid), py::none(), N.inproc_server, byref(iid_link), byref(psl)))) {
+          if (!ok(call(ole32[N.CoCreateInstance], byref(clsid), py::none(), N.inproc_server, byref(iid_link),
+                       byref(psl)))) {
             return N.empty.object();
           }
           py::list query_types;
           query_types.append(P);
-          query_types.append(ctypes.attr(N.POINTER)(P));
-          if (!ok(vcall(psl, N.zero, query_types, byref(iid_file), byref(ppf)))) return N.empty.object();
+          query_types.append(call_method(ctypes, N.POINTER, P));
+          if (!ok(call(vcall, psl, N.zero, query_types, byref(iid_file), byref(ppf)))) return N.empty.object();
           py::list load_types;
           load_types.append(wintypes.attr(N.LPCWSTR));
           load_types.append(wintypes.attr(N.DWORD));
-          py::object absolute = M.global(N.os).attr(N.path).attr(N.abspath)(path);
-          if (!ok(vcall(ppf, N.five, load_types, absolute, N.zero))) return N.empty.object();
-          py::object buf = ctypes.attr(N.create_unicode_buffer)(N.target_characters);
+          py::object absolute = call_method(M.global(N.os).attr(N.path), N.abspath, path);
+          if (!ok(call(vcall, ppf, N.five, load_types, absolute, N.zero))) return N.empty.object();
+          py::object buf = call_method(ctypes, N.create_unicode_buffer, N.target_characters);
           py::list path_types;
           path_types.append(wintypes.attr(N.LPWSTR));
           path_types.append(ctypes.attr(N.c_int));
           path_types.append(P);
           path_types.append(wintypes.attr(N.DWORD));
-          if (!ok(vcall(psl, N.three, path_types, buf, N.target_characters, py::none(), N.four))) {
+          if (!ok(call(vcall, psl, N.three, path_types, buf, N.target_characters, py::none(), N.four))) {
             return N.empty.object();
           }
-          return M.global(N.os).attr(N.path).attr(N.expandvars)(buf.attr(N.value));
+          return call_method(M.global(N.os).attr(N.path), N.expandvars, buf.attr(N.value));
         }, [] { return N.empty.object(); });
       },
       [&] {
         for (py::handle p : {py::handle(ppf), py::handle(psl)}) {
           if (!truth(p)) continue;
-          zeviz::guarded([&] { vcall(p, N.two, py::list()); }, [] {});
+          zeviz::guarded([&] { call(vcall, p, N.two, py::list()); }, [] {});
         }
       });
-  if (py::len(cache) > 2000) cache.attr(N.clear)();
+  if (py::len(cache) > 2000) call_method(cache, N.clear);
   cache[key] = target;
   return target;
 }

@@ -3,6 +3,7 @@
 
 namespace errand {
 
+using zeviz::call_method;
 using zeviz::truth;
 using zeviz::with_cleanup;
 
@@ -17,12 +18,12 @@ using zeviz::with_cleanup;
 //         return False
 py::object is_local_fixed(py::handle self, py::handle path) {
   py::object given = truth(path) ? py::reinterpret_borrow<py::object>(path) : N.empty.object();
-  py::object drive = M.global(N.os).attr(N.path).attr(N.splitdrive)(given)[N.zero];
+  py::object drive = call_method(M.global(N.os).attr(N.path), N.splitdrive, given)[N.zero];
   if (py::len(drive) != 2 || !py::object(drive[N.one]).equal(py::handle(N.colon))) return zeviz::boolean(false);
   py::object root = drive + N.backslash;
   return zeviz::guarded([&] {
-    if (!truth(M.global(N.os).attr(N.path).attr(N.exists)(root))) return zeviz::boolean(false);
-    return zeviz::boolean(self.attr(N.k32).attr(N.GetDriveTypeW)(root).equal(N.drive_fixed));
+    if (!truth(call_method(M.global(N.os).attr(N.path), N.exists, root))) return zeviz::boolean(false);
+    return zeviz::boolean(call_method(self.attr(N.k32), N.GetDriveTypeW, root).equal(N.drive_fixed));
   }, [] { return zeviz::boolean(false); });
 }
 
@@ -62,7 +63,8 @@ py::object current_user_sid(py::handle self) {
   py::object ctypes = M.global(N.ctypes);
   py::object wintypes = M.global(N.wintypes);
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
-  py::object pointer = ctypes.attr(N.POINTER), byref = ctypes.attr(N.byref);
+  auto pointer = [&](py::handle type) { return call_method(ctypes, N.POINTER, type); };
+  auto byref = [&](py::handle record) { return call_method(ctypes, N.byref, record); };
   py::object HANDLE = W(N.HANDLE), DWORD = W(N.DWORD), c_void_p = ctypes.attr(N.c_void_p);
   py::object adv = zeviz::bind_library(ctypes, N.advapi32);
   zeviz::declare_args(adv.attr(N.OpenProcessToken), {HANDLE, DWORD, pointer(HANDLE)});
@@ -71,34 +73,37 @@ py::object current_user_sid(py::handle self) {
   py::object k32 = self.attr(N.k32);
   zeviz::declare_args(k32.attr(N.LocalFree), {c_void_p});
   zeviz::declare_args(k32.attr(N.CloseHandle), {HANDLE});
-  py::object token = HANDLE();
+  py::object token = call_method(wintypes, N.HANDLE);
   return zeviz::guarded([&] {
     return with_cleanup(
         [&]() -> py::object {
           py::object k32 = self.attr(N.k32);
           k32.attr(N.GetCurrentProcess).attr(N.restype) = HANDLE;
-          py::object process = k32.attr(N.GetCurrentProcess)();
-          if (!truth(adv.attr(N.OpenProcessToken)(process, N.token_query, byref(token)))) return N.empty.object();
-          py::object need = DWORD(N.zero);
-          adv.attr(N.GetTokenInformation)(token, N.token_user, py::none(), N.zero, byref(need));
-          py::object size = need.attr(N.value);
-          py::object buf = ctypes.attr(N.create_string_buffer)(truth(size) ? size : N.default_token_size.object());
-          py::object length = ctypes.attr(N.sizeof_)(buf);
-          if (!truth(adv.attr(N.GetTokenInformation)(token, N.token_user, buf, length, byref(need)))) {
+          py::object process = call_method(self.attr(N.k32), N.GetCurrentProcess);
+          if (!truth(call_method(adv, N.OpenProcessToken, process, N.token_query, byref(token)))) {
             return N.empty.object();
           }
-          py::object psid = c_void_p.attr(N.from_buffer)(buf).attr(N.value);
-          py::object out = W(N.LPWSTR)();
-          if (!truth(adv.attr(N.ConvertSidToStringSidW)(psid, byref(out)))) return N.empty.object();
+          py::object need = call_method(wintypes, N.DWORD, N.zero);
+          call_method(adv, N.GetTokenInformation, token, N.token_user, py::none(), N.zero, byref(need));
+          py::object size = need.attr(N.value);
+          py::object buf =
+              call_method(ctypes, N.create_string_buffer, truth(size) ? size : N.default_token_size.object());
+          py::object length = call_method(ctypes, N.sizeof_, buf);
+          if (!truth(call_method(adv, N.GetTokenInformation, token, N.token_user, buf, length, byref(need)))) {
+            return N.empty.object();
+          }
+          py::object psid = call_method(ctypes.attr(N.c_void_p), N.from_buffer, buf).attr(N.value);
+          py::object out = call_method(wintypes, N.LPWSTR);
+          if (!truth(call_method(adv, N.ConvertSidToStringSidW, psid, byref(out)))) return N.empty.object();
           return with_cleanup(
               [&] {
                 py::object sid = out.attr(N.value);
                 return truth(sid) ? sid : N.empty.object();
               },
-              [&] { self.attr(N.k32).attr(N.LocalFree)(out); });
+              [&] { call_method(self.attr(N.k32), N.LocalFree, out); });
         },
         [&] {
-          if (truth(token)) self.attr(N.k32).attr(N.CloseHandle)(token);
+          if (truth(token)) call_method(self.attr(N.k32), N.CloseHandle, token);
         });
   }, [] { return N.empty.object(); });
 }

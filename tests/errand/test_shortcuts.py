@@ -197,3 +197,50 @@ def test_repeated_resolutions_leave_no_residue(e, desktop, tmp_path):
         e.shortcut_target(lnk)
     e.shortcut_target(lnk)
     assert_no_residue(miss, 3000, before_measuring=desktop.clear_calls)
+
+
+class LoggingCache(dict):
+    def __init__(self, log, *args):
+        super().__init__(*args)
+        self.log = log
+
+    def __contains__(self, key):
+        self.log.append("in")
+        return super().__contains__(key)
+
+    def __getitem__(self, key):
+        self.log.append("[]")
+        return super().__getitem__(key)
+
+
+class HashCountingText(str):
+    hashes = 0
+
+    def __hash__(self):
+        HashCountingText.hashes += 1
+        return super().__hash__()
+
+    def __eq__(self, other):
+        return str.__eq__(self, other)
+
+
+def test_a_hit_asks_a_cache_of_its_own_kind_as_the_python_asks(e, desktop, tmp_path):
+    lnk = link(tmp_path / "app.lnk", "/t")
+    log = []
+    e._lnk_cache = LoggingCache(log)
+    assert e.shortcut_target(lnk) == "/t" and log == ["in"]
+    del log[:]
+    desktop.clear_calls()
+    assert e.shortcut_target(lnk) == "/t" and log == ["in", "[]"] and desktop.calls() == []
+
+
+def test_a_hit_hashes_a_key_of_its_own_kind_for_each_question(e, errand, desktop, tmp_path, monkeypatch):
+    path = types.SimpleNamespace(normcase=HashCountingText, getmtime=os.path.getmtime, abspath=os.path.abspath,
+                                 expandvars=os.path.expandvars)
+    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path, environ=os.environ))
+    lnk = link(tmp_path / "app.lnk", "/t")
+    assert e.shortcut_target(lnk) == "/t"
+    HashCountingText.hashes = 0
+    desktop.clear_calls()
+    assert e.shortcut_target(lnk) == "/t" and desktop.calls() == []
+    assert HashCountingText.hashes == 2  # `key in cache`, then `cache[key]`

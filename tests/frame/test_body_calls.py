@@ -1,6 +1,7 @@
 # What method bodies do with the objects they are given, compared with the Python they stand for:
 # calls of methods and callables, `in`, and `for ... in range(...)`.
 import textwrap
+import types
 
 import pytest
 
@@ -44,6 +45,34 @@ def test_a_method_call_finds_what_the_interpreter_finds(probe):
     with pytest.raises(AttributeError) as info:
         p.call_visit(object(), 1, 2)
     assert str(info.value) == "'object' object has no attribute 'visit'"
+
+
+def test_a_call_of_a_module_function_finds_what_the_interpreter_finds(probe):
+    p = probe.Probe()
+    plain = types.ModuleType("plain")
+    plain.visit = lambda a, b: ("namespace", a, b)
+    assert p.call_visit(plain, 1, 2) == ("namespace", 1, 2)
+
+    hooked = types.ModuleType("hooked")
+    hooked.__getattr__ = lambda name: (lambda a, b: ("module __getattr__", name, a, b))
+    assert p.call_visit(hooked, 1, 2) == ("module __getattr__", "visit", 1, 2)
+
+    class Kind(types.ModuleType):
+        def visit(self, a, b):
+            return ("the module type's", a, b)
+
+    assert p.call_visit(Kind("kind"), 1, 2) == ("the module type's", 1, 2)
+
+    with pytest.raises(AttributeError, match="module 'plain' has no attribute 'visit'"):
+        del plain.visit
+        p.call_visit(plain, 1, 2)
+
+    def gone(a, b):  # the namespace's only reference goes while it runs
+        del plain.visit
+        return [a, b]
+
+    plain.visit = gone
+    assert p.call_visit(plain, 3, 4) == [3, 4] and not hasattr(plain, "visit")
 
 
 @pytest.mark.parametrize("fn, a, expected", [

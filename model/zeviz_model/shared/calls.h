@@ -24,29 +24,42 @@ ZEVIZ_ALWAYS_INLINE PyObject* stack_entry(const Argument& argument) {
   return argument.ptr();
 }
 
-// A result of the C API: owned, or the error it set, raised.
-ZEVIZ_ALWAYS_INLINE py::object owned_result(PyObject* result) {
+// module.name(args...) for a plain module, args[0] being the module: the function is taken from
+// the namespace where the interpreter's lookup ends there, else found by the full lookup.
+PyObject* call_module_function(PyObject* module, PyObject* name, PyObject* const* args, size_t count);
+
+}  // namespace detail
+
+// A new reference from the C API, owned; or the error it set, raised.
+ZEVIZ_ALWAYS_INLINE py::object owned(PyObject* result) {
   if (!result) throw py::error_already_set();
   return py::reinterpret_steal<py::object>(result);
 }
 
-}  // namespace detail
+// module.name, read as the interpreter reads it: for a plain module and a name its type does not
+// define, its lookup ends in the module's namespace, which is then read directly; another kind of
+// object, or a missing name with its module __getattr__ and error, takes the full lookup.
+py::object module_attribute(py::handle module, const Name& name);
 
 // receiver.name(args...): the attribute is looked up as the interpreter's method call looks it up,
 // so a function of the receiver's class is called with the receiver in front instead of through
-// a bound method.
+// a bound method; a plain module's function is taken from its namespace (see module_attribute).
 template <class... Arguments>
 py::object call_method(py::handle receiver, const Name& name, const Arguments&... arguments) {
   PyObject* stack[] = {receiver.ptr(), detail::stack_entry(arguments)...};
-  return detail::owned_result(PyObject_VectorcallMethod(
-      name.ptr(), stack, (1 + sizeof...(Arguments)) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
+  constexpr size_t count = sizeof...(Arguments);
+  if (Py_IS_TYPE(receiver.ptr(), &PyModule_Type)) {
+    return owned(detail::call_module_function(receiver.ptr(), name.ptr(), stack, count));
+  }
+  return owned(PyObject_VectorcallMethod(name.ptr(), stack, (1 + count) | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                         nullptr));
 }
 
 // callable(args...); the slot in front of the arguments lets a bound method put its instance there.
 template <class... Arguments>
 py::object call(py::handle callable, const Arguments&... arguments) {
   PyObject* stack[] = {nullptr, detail::stack_entry(arguments)...};
-  return detail::owned_result(PyObject_Vectorcall(
+  return owned(PyObject_Vectorcall(
       callable.ptr(), stack + 1, sizeof...(Arguments) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
@@ -113,7 +126,7 @@ class RangeLoop {
         if (!next && PyErr_Occurred()) throw py::error_already_set();
         current_ = py::reinterpret_steal<py::object>(next);
       } else if (loop_->next_ < loop_->stop_) {
-        current_ = detail::owned_result(PyLong_FromLong(loop_->next_++));
+        current_ = owned(PyLong_FromLong(loop_->next_++));
       } else {
         current_ = py::object();
       }

@@ -330,12 +330,6 @@ struct ModuleSpec {
   void (*body)(Module&);            // the module body: imports, then the class
 };
 
-// A new reference from the C API, owned; or the error it set, raised.
-inline py::object owned(PyObject* result) {
-  if (!result) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(result);
-}
-
 // True or False as a method's result.
 inline py::object boolean(bool value) { return py::bool_(value); }
 

@@ -26,31 +26,6 @@ bool truth_of(py::handle value) {
   return result != 0;
 }
 
-py::object owned(PyObject* result) {
-  if (!result) throw py::error_already_set();
-  return py::reinterpret_steal<py::object>(result);
-}
-
-// module.name, for the foreign-function layer's names read on every interface call. For a plain
-// module and a name that its type does not define, the interpreter's lookup is the module's
-// namespace, so that is read directly; anything else (another kind of object, a missing name with
-// its module __getattr__ or error) takes the full lookup.
-py::object module_attribute(py::handle module, const Name& name) {
-  PyObject* o = module.ptr();
-  if (Py_IS_TYPE(o, &PyModule_Type) && !_PyType_Lookup(&PyModule_Type, name.ptr())) {
-    PyObject* value = PyDict_GetItemWithError(PyModule_GetDict(o), name.ptr());
-    if (value) return py::reinterpret_borrow<py::object>(value);
-    if (PyErr_Occurred()) throw py::error_already_set();
-  }
-  return owned(PyObject_GetAttr(o, name.ptr()));
-}
-
-// module.name(args...), read as above.
-template <class... Arguments>
-py::object module_call(py::handle module, const Name& name, const Arguments&... arguments) {
-  return call(module_attribute(module, name), arguments...);
-}
-
 // The arguments of a call whose count is known only at run time, laid out as a vectorcall takes
 // them, with the free slot in front; borrowed: the caller keeps every one alive over the call.
 class ArgumentStack {
@@ -153,7 +128,7 @@ void release_interfaces(py::handle ctypes, py::handle ptrs) {
       py::object address = interface_address(ctypes, p);
       if (address.is_none()) return;
       py::object entry = table_entry(ctypes, address, py::int_(kReleaseEntry));
-      py::object release = call(module_call(ctypes, n.WINFUNCTYPE, module_attribute(ctypes, n.c_uint),
+      py::object release = call(call_method(ctypes, n.WINFUNCTYPE, module_attribute(ctypes, n.c_uint),
                                             module_attribute(ctypes, n.c_void_p)),
                                 entry);
       call(release, address);

@@ -23,7 +23,7 @@ import winsim
 
 winsim.install()  # before the module imports ctypes.wintypes
 
-from common.peers import cython_peer, plain_peer, spread  # noqa: E402
+from common.peers import cython_peer, fence_with_a_child, plain_peer, spread  # noqa: E402
 from model.zeviz_model import paddock  # noqa: E402
 
 WM_MOUSEMOVE, WM_MOUSEWHEEL, WH_MOUSE_LL = 0x200, 0x20A, 14
@@ -129,12 +129,7 @@ def same_answers(desktop, fence, peers):
 
 def main():
     desktop = winsim.desktop()
-    desktop.reset()
-    fence_window = desktop.create_window("FenceClass", "Bench", rect=(0, 0, 200, 200), visible=True)
-    fence = paddock.FenceNative()
-    fence.enable_drop(fence_window, "bench")
-    desktop.create_window("Static", "", parent=fence_window, rect=(10, 10, 40, 40), style=0x40000000,
-                          visible=True)
+    fence, _ = fence_with_a_child(desktop, paddock)
     peers = {"plain": plain_peer()(fence), "cython": cython_peer()(fence)}
     same_answers(desktop, fence, peers)
 

@@ -36,16 +36,11 @@ def child(case, n):
 
     winsim.install()
     sys.path.insert(0, HERE)
-    from common.peers import cython_peer, plain_peer
+    from common.peers import cython_peer, fence_with_a_child, plain_peer
     from model.zeviz_model import paddock
 
     desktop = winsim.desktop()
-    desktop.reset()
-    fence_window = desktop.create_window("FenceClass", "Bench", rect=(0, 0, 200, 200), visible=True)
-    fence = paddock.FenceNative()
-    fence.enable_drop(fence_window, "bench")
-    desktop.create_window("Static", "", parent=fence_window, rect=(10, 10, 40, 40), style=0x40000000,
-                          visible=True)
+    fence, fence_window = fence_with_a_child(desktop, paddock)
     sides = {"module": fence, "plain": plain_peer()(fence), "cython": cython_peer()(fence)}
     for side in sides.values():
         side._wheel_cb = lambda fid, amount: None

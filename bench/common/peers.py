@@ -41,6 +41,18 @@ def peers(stem, name, native):
             "cython": getattr(peer_module(stem, compiled=True), name)(native)}
 
 
+def fence_with_a_child(desktop, paddock):
+    """(fence, fence window) on the reset desktop: a FenceNative with one fence "bench", a window
+    at (0, 0)-(200, 200) that accepts drops, and a child window at (10, 10)-(50, 50)."""
+    desktop.reset()
+    fence_window = desktop.create_window("FenceClass", "Bench", rect=(0, 0, 200, 200), visible=True)
+    fence = paddock.FenceNative()
+    fence.enable_drop(fence_window, "bench")
+    desktop.create_window("Static", "", parent=fence_window, rect=(10, 10, 40, 40), style=0x40000000,
+                          visible=True)
+    return fence, fence_window
+
+
 def plain_peer():
     """FencePeer as the interpreter runs it."""
     return peer_module("fence_peer").FencePeer

@@ -6,16 +6,15 @@
 namespace glyphsmith {
 
 using zeviz::call_method;
+using zeviz::floor_divide;
+using zeviz::holds;
+using zeviz::subtract;
 using zeviz::truth;
 
 namespace {
 
-py::object compare(py::handle a, py::handle b, int op) { return owned(PyObject_RichCompare(a.ptr(), b.ptr(), op)); }
-bool holds(py::handle a, py::handle b, int op) { return truth(compare(a, b, op)); }
 py::object max_of(py::handle a, py::handle b) { return zeviz::call(N.max, a, b); }
 py::object max_of(py::handle sequence) { return zeviz::call(N.max, sequence); }
-py::object subtract(py::handle a, py::handle b) { return owned(PyNumber_Subtract(a.ptr(), b.ptr())); }
-py::object floor_divide(py::handle a, py::handle b) { return owned(PyNumber_FloorDivide(a.ptr(), b.ptr())); }
 
 // (items...)
 template <class... Items>

@@ -63,6 +63,24 @@ py::object call(py::handle callable, const Arguments&... arguments) {
       callable.ptr(), stack + 1, sizeof...(Arguments) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr));
 }
 
+// a + b, a - b, a * b, a / b and a // b
+inline py::object add(py::handle a, py::handle b) { return owned(PyNumber_Add(a.ptr(), b.ptr())); }
+inline py::object subtract(py::handle a, py::handle b) { return owned(PyNumber_Subtract(a.ptr(), b.ptr())); }
+inline py::object multiply(py::handle a, py::handle b) { return owned(PyNumber_Multiply(a.ptr(), b.ptr())); }
+inline py::object divide(py::handle a, py::handle b) { return owned(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
+inline py::object floor_divide(py::handle a, py::handle b) {
+  return owned(PyNumber_FloorDivide(a.ptr(), b.ptr()));
+}
+
+// `a <op> b` as a condition (op one of Py_LT ... Py_GE): the comparison's result, then its truth,
+// as an `if` takes them.
+inline bool holds(py::handle a, py::handle b, int op) {
+  py::object result = owned(PyObject_RichCompare(a.ptr(), b.ptr(), op));
+  const int true_ = PyObject_IsTrue(result.ptr());
+  if (true_ < 0) throw py::error_already_set();
+  return true_ != 0;
+}
+
 // `a == b` as a condition. Two ints of at most one digit (under 2**30 in magnitude: messages,
 // codes, small handles) are compared in place, as the interpreter's own specialised comparison
 // does; anything else is compared as pybind11's equal() compares it.

@@ -7,29 +7,23 @@
 
 namespace yardstick {
 
+using zeviz::add;
 using zeviz::call_method;
+using zeviz::divide;
 using zeviz::equal;
 using zeviz::guarded;
+using zeviz::holds;
+using zeviz::multiply;
 using zeviz::truth;
 
 namespace {
 
-py::object add(py::handle a, py::handle b) { return owned(PyNumber_Add(a.ptr(), b.ptr())); }
-py::object multiply(py::handle a, py::handle b) { return owned(PyNumber_Multiply(a.ptr(), b.ptr())); }
-py::object divide(py::handle a, py::handle b) { return owned(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
-
-bool compare(py::handle a, py::handle b, int op) {
-  const int result = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-  if (result < 0) throw py::error_already_set();
-  return result != 0;
-}
-
 // The builtins max(a, b) and min(a, b): the first argument unless the second is strictly beyond it.
 py::object larger(py::handle a, py::handle b) {
-  return py::reinterpret_borrow<py::object>(compare(b, a, Py_GT) ? b : a);
+  return py::reinterpret_borrow<py::object>(holds(b, a, Py_GT) ? b : a);
 }
 py::object smaller(py::handle a, py::handle b) {
-  return py::reinterpret_borrow<py::object>(compare(b, a, Py_LT) ? b : a);
+  return py::reinterpret_borrow<py::object>(holds(b, a, Py_LT) ? b : a);
 }
 
 // a, b, ... = value, for N names
@@ -256,10 +250,10 @@ py::object icon_metrics(py::handle self) {
   py::object scale = divide(call_method(self, N.system_dpi), N.f96);
   py::object size, cell_w, cell_h;
   bool live;
-  if (!got.is_none() && compare(got[N.zero], N.zero, Py_GT)) {
+  if (!got.is_none() && holds(got[N.zero], N.zero, Py_GT)) {
     size = got[N.zero];
-    cell_w = compare(got[N.one], N.zero, Py_GT) ? divide(got[N.one], scale) : N.zero.object();
-    cell_h = compare(got[N.two], N.zero, Py_GT) ? divide(got[N.two], scale) : N.zero.object();
+    cell_w = holds(got[N.one], N.zero, Py_GT) ? divide(got[N.one], scale) : N.zero.object();
+    cell_h = holds(got[N.two], N.zero, Py_GT) ? divide(got[N.two], scale) : N.zero.object();
     live = true;
   } else {
     size = call_method(self, N._registry_icon_size);
@@ -271,10 +265,10 @@ py::object icon_metrics(py::handle self) {
   py::object min_w = add(size, N.n22);
   py::object min_h = add(add(size, multiply(font_px, N.two)), N.n18);
   py::object widest = add(multiply(size, N.four), N.n120);
-  if (compare(cell_w, min_w, Py_LT) || compare(cell_w, widest, Py_GT)) {
+  if (holds(cell_w, min_w, Py_LT) || holds(cell_w, widest, Py_GT)) {
     cell_w = larger(min_w, add(multiply(size, N.f1_55), N.f26));
   }
-  if (compare(cell_h, min_h, Py_LT) || compare(cell_h, widest, Py_GT)) {
+  if (holds(cell_h, min_h, Py_LT) || holds(cell_h, widest, Py_GT)) {
     cell_h = larger(min_h, add(add(size, multiply(font_px, N.f2_6)), N.n20));
   }
   py::dict result = dict_display(7);

@@ -3,28 +3,22 @@
 
 namespace yardstick {
 
+using zeviz::add;
 using zeviz::call_method;
 using zeviz::equal;
 using zeviz::guarded;
+using zeviz::holds;
+using zeviz::multiply;
+using zeviz::subtract;
 using zeviz::truth;
 
 namespace {
-
-py::object subtract(py::handle a, py::handle b) { return owned(PyNumber_Subtract(a.ptr(), b.ptr())); }
-py::object add(py::handle a, py::handle b) { return owned(PyNumber_Add(a.ptr(), b.ptr())); }
-py::object multiply(py::handle a, py::handle b) { return owned(PyNumber_Multiply(a.ptr(), b.ptr())); }
-
-bool compare(py::handle a, py::handle b, int op) {
-  const int result = PyObject_RichCompareBool(a.ptr(), b.ptr(), op);
-  if (result < 0) throw py::error_already_set();
-  return result != 0;
-}
 
 // max(a, b, c): the first of the largest, as the builtin picks it.
 py::object largest(py::handle a, py::handle b, py::handle c) {
   py::handle best = a;
   for (py::handle v : {b, c}) {
-    if (compare(v, best, Py_GT)) best = v;
+    if (holds(v, best, Py_GT)) best = v;
   }
   return py::reinterpret_borrow<py::object>(best);
 }
@@ -174,14 +168,14 @@ py::object monitor_for_point(py::handle monitors, py::handle x, py::handle y) {
   py::object best_d = py::none();
   for (py::handle m : monitors) {
     // Each operand is read where the expression reads it, so a missing key raises at its place.
-    if (compare(m[N.x], x, Py_LE) && compare(x, add(m[N.x], m[N.w]), Py_LT) && compare(m[N.y], y, Py_LE) &&
-        compare(y, add(m[N.y], m[N.h]), Py_LT)) {
+    if (holds(m[N.x], x, Py_LE) && holds(x, add(m[N.x], m[N.w]), Py_LT) && holds(m[N.y], y, Py_LE) &&
+        holds(y, add(m[N.y], m[N.h]), Py_LT)) {
       return py::reinterpret_borrow<py::object>(m);
     }
     py::object dx = largest(subtract(m[N.x], x), N.zero, subtract(x, add(m[N.x], m[N.w])));
     py::object dy = largest(subtract(m[N.y], y), N.zero, subtract(y, add(m[N.y], m[N.h])));
     py::object d = add(multiply(dx, dx), multiply(dy, dy));
-    if (best_d.is_none() || compare(d, best_d, Py_LT)) {
+    if (best_d.is_none() || holds(d, best_d, Py_LT)) {
       best = py::reinterpret_borrow<py::object>(m);
       best_d = d;
     }

@@ -1,12 +1,11 @@
-// Calls, membership and counted loops of method bodies, made the way the interpreter's own
-// bytecode makes them: arguments on the stack, no argument tuple or bound method of our own, and
-// every name still looked up at the moment of use.
+// Calls, arithmetic, comparisons, membership and counted loops of method bodies, made the way the
+// interpreter's own bytecode makes them: arguments on the stack, no argument tuple or bound method
+// of our own, and every name still looked up at the moment of use.
 #pragma once
 
 #include "constants.h"
 #include "python.h"
 
-#include <climits>
 #include <optional>
 #include <type_traits>
 

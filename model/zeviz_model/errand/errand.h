@@ -32,11 +32,9 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(c_void_p);
   ZEVIZ_NAME(c_int);
   ZEVIZ_NAME(c_ushort);
-  ZEVIZ_NAME(addressof);
   ZEVIZ_NAME(cast);
   ZEVIZ_NAME(_fields_);
   ZEVIZ_NAME(restype);
-  ZEVIZ_NAME(argtypes);
 
   // Windows type names
   ZEVIZ_NAME(HGLOBAL);
@@ -183,7 +181,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(longest_wait, 0xFFFFFFFE);
 
   ZEVIZ_BUILTIN(staticmethod);
-  ZEVIZ_BUILTIN(range);
 
   // "\0" and "\0\0": texts that the constants' C strings cannot spell
   ZEVIZ_COMPOSITE(nul, [] { return py::object(py::str("\0", 1)); });

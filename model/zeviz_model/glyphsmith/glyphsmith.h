@@ -21,7 +21,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(Image);
   ZEVIZ_NAME(ImageDraw);
   ZEVIZ_NAME(makedirs);
-  ZEVIZ_NAME(exist_ok);
   ZEVIZ_NAME(local);
   ZEVIZ_NAME(Structure);
   ZEVIZ_NAME(POINTER);
@@ -44,8 +43,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(HICON);
   ZEVIZ_NAME(HBITMAP);
   ZEVIZ_NAME(HGDIOBJ);
-  ZEVIZ_NAME(restype);
-  ZEVIZ_NAME(argtypes);
   ZEVIZ_NAME(_fields_);
 
   // the class, its constants and its instance attributes
@@ -141,7 +138,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(resize);
   ZEVIZ_NAME(LANCZOS);
   ZEVIZ_NAME(save);
-  ZEVIZ_NAME(format);
   ZEVIZ_NAME(PNG);
   ZEVIZ_NAME(BytesIO);
   ZEVIZ_NAME(getvalue);
@@ -153,8 +149,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(rb);
   ZEVIZ_NAME(Draw);
   ZEVIZ_NAME(rounded_rectangle);
-  ZEVIZ_NAME(radius);
-  ZEVIZ_NAME(fill);
   ZEVIZ_NAME(folder);
   ZEVIZ_NAME(app);
   ZEVIZ_NAME(missing);
@@ -240,7 +234,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(n255, 255);
   ZEVIZ_INT(zero, 0);
   ZEVIZ_INT(minus_one, -1);
-  ZEVIZ_INT(n8, 8);
   ZEVIZ_INT(n80, 80);
   ZEVIZ_INT(n260, 260);
   ZEVIZ_INT(n3, 3);

@@ -35,8 +35,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(POINT);
   ZEVIZ_NAME(RECT);
   ZEVIZ_NAME(MSG);
-  ZEVIZ_NAME(restype);
-  ZEVIZ_NAME(argtypes);
   ZEVIZ_NAME(_fields_);
 
   // the class and its instance attributes

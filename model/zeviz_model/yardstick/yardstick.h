@@ -33,8 +33,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_NAME(HMONITOR);
   ZEVIZ_NAME(HDC);
   ZEVIZ_NAME(LPARAM);
-  ZEVIZ_NAME(restype);
-  ZEVIZ_NAME(argtypes);
 
   // the class, its records and what is read through the instance
   ZEVIZ_NAME(Yardstick);

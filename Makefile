@@ -4,7 +4,7 @@
 PYTHON      := /usr/bin/python3.11
 BUILD       := build
 JOBS        := $(shell nproc)
-DEB_PACKAGES := cmake g++ make python3.11 python3.11-dev python3-pil python3-pytest pybind11-dev
+DEB_PACKAGES := cmake g++ make python3.11 python3.11-dev python3-pil python3-pytest python3-hypothesis pybind11-dev
 include mk/windows.mk
 DEB_PACKAGES += $(WINDOWS_APT_PACKAGES)
 # winsim's conformance suite runs its probes on Wine too (winsim/conformance/).

@@ -28,7 +28,7 @@ SANITIZED_RUN = ZEVIZ_BUILD=$(CURDIR)/$(BUILD)/sanitized ASAN_OPTIONS=detect_lea
   UBSAN_OPTIONS=print_stacktrace=1 \
   LD_PRELOAD="$(shell g++ -print-file-name=libasan.so) $(shell g++ -print-file-name=libstdc++.so)"
 
-.PHONY: demo test setup build build-py312 bench conformance conformance-table
+.PHONY: demo test setup check-imports build build-py312 bench conformance conformance-table
 .PHONY: build-dbg build-sanitized test-suite test-leaks-dbg test-sanitized test-conformance
 
 # The Windows cross-build needs its compilers installed first.
@@ -39,8 +39,13 @@ demo: build
 
 # The builds one after the other (each uses JOBS), then the runs side by side, each one's output
 # shown whole when it ends.
-test: build build-py312 build-dbg build-sanitized windows-check
+test: check-imports build build-py312 build-dbg build-sanitized windows-check
 	$(MAKE) --no-print-directory -j$(JOBS) -O test-suite test-leaks-dbg test-sanitized test-conformance
+
+# Every third-party module that tests, demo and benchmarks import must come from a package listed
+# here: this machine keeps what was installed by hand, a new one has only these.
+check-imports: setup
+	$(PYTHON) mk/check_imports.py --packages "$(DEB_PACKAGES)" tests demo --also bench "$(BENCH_DEB_PACKAGES)"
 
 test-suite:
 	$(PYTHON) -m pytest tests -q

@@ -118,6 +118,39 @@ def test_equality_is_the_interpreters(probe, a, b):
     assert probe.Probe().same(b, a2) is (b == a)
 
 
+class NeverEqual:
+    def __eq__(self, other):
+        return False
+
+
+class EqualAsText:
+    def __eq__(self, other):
+        return "no"  # true as a condition
+
+
+@pytest.mark.parametrize("value", [float("nan"), NeverEqual(), EqualAsText(), [float("nan")]])
+def test_an_object_compared_with_itself_asks_its_own_eq(probe, value):
+    assert probe.Probe().same(value, value) is bool(value == value)
+
+
+def test_errors_of_the_comparison_and_of_its_truth_pass_on(probe):
+    class Refusing:
+        def __eq__(self, other):
+            raise LookupError("refused")
+
+    class Untestable:
+        def __bool__(self):
+            raise ArithmeticError("no truth")
+
+    class UntestableResult:
+        def __eq__(self, other):
+            return Untestable()
+
+    for value, error in [(Refusing(), LookupError), (UntestableResult(), ArithmeticError)]:
+        with pytest.raises(error):
+            probe.Probe().same(value, value)
+
+
 @pytest.mark.parametrize("stop, expected", [
     (0, []), (3, [0, 1, 2]), (-2, []), (True, [0]),
 ])

@@ -71,18 +71,30 @@ inline py::object floor_divide(py::handle a, py::handle b) {
   return owned(PyNumber_FloorDivide(a.ptr(), b.ptr()));
 }
 
+// `if value:`, with an error of the truth test raised.
+ZEVIZ_ALWAYS_INLINE bool truth(py::handle value) {
+  // The interpreter's own shortcut for the commonest values.
+  if (value.ptr() == Py_True) return true;
+  if (value.ptr() == Py_False || value.ptr() == Py_None) return false;
+#if PY_VERSION_HEX < 0x030C0000
+  // Handles are integers; under 3.11 an int is zero exactly when it has no digits.
+  if (PyLong_CheckExact(value.ptr())) return Py_SIZE(value.ptr()) != 0;
+#endif
+  const int result = PyObject_IsTrue(value.ptr());
+  if (result < 0) throw py::error_already_set();
+  return result != 0;
+}
+
 // `a <op> b` as a condition (op one of Py_LT ... Py_GE): the comparison's result, then its truth,
 // as an `if` takes them.
 inline bool holds(py::handle a, py::handle b, int op) {
-  py::object result = owned(PyObject_RichCompare(a.ptr(), b.ptr(), op));
-  const int true_ = PyObject_IsTrue(result.ptr());
-  if (true_ < 0) throw py::error_already_set();
-  return true_ != 0;
+  return truth(owned(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
 }
 
 // `a == b` as a condition. Two ints of at most one digit (under 2**30 in magnitude: messages,
 // codes, small handles) are compared in place, as the interpreter's own specialised comparison
-// does; anything else is compared as pybind11's equal() compares it.
+// does; anything else is asked by its __eq__, even when compared with itself (pybind11's
+// equal() answers true for that without asking), and the answer is tested for truth.
 ZEVIZ_ALWAYS_INLINE bool equal(py::handle a, py::handle b) {
 #if PY_VERSION_HEX >= 0x030B0000 && PY_VERSION_HEX < 0x030C0000
   PyObject* x = a.ptr();
@@ -96,7 +108,7 @@ ZEVIZ_ALWAYS_INLINE bool equal(py::handle a, py::handle b) {
     }
   }
 #endif
-  return a.equal(b);
+  return holds(a, b, Py_EQ);
 }
 
 // `item in container`

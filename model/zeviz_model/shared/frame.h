@@ -336,20 +336,6 @@ inline py::object boolean(bool value) { return py::bool_(value); }
 // int(value)
 inline py::object integer(py::handle value) { return owned(PyNumber_Long(value.ptr())); }
 
-// `if value:`, with an error of the truth test raised.
-ZEVIZ_ALWAYS_INLINE bool truth(py::handle value) {
-  // The interpreter's own shortcut for the commonest values.
-  if (value.ptr() == Py_True) return true;
-  if (value.ptr() == Py_False || value.ptr() == Py_None) return false;
-#if PY_VERSION_HEX < 0x030C0000
-  // Handles are integers; under 3.11 an int is zero exactly when it has no digits.
-  if (PyLong_CheckExact(value.ptr())) return Py_SIZE(value.ptr()) != 0;
-#endif
-  const int result = PyObject_IsTrue(value.ptr());
-  if (result < 0) throw py::error_already_set();
-  return result != 0;
-}
-
 // `not value` for None, False and the int 0, whose truth test cannot raise: a method whose Python
 // returns early for a false argument takes that path before its guard is set up.
 ZEVIZ_ALWAYS_INLINE bool plainly_false(py::handle value) {

@@ -60,6 +60,7 @@ py::object alloc(py::handle self, py::handle data) {
     return py::none();
   }
   try {
+    const zeviz::StopAtThreadEnd stop;
     call_method(M.global(N.ctypes), N.memmove, p, data, py::int_(py::len(data)));
   } catch (...) {
     call_method(self.attr(N.k32), N.GlobalUnlock, h);

@@ -28,6 +28,7 @@ namespace zeviz {
 template <class Body>
 PyObject* error_boundary(Body&& body) noexcept {
   try {
+    const StopAtThreadEnd stop;
     return body().release().ptr();
   } catch (py::error_already_set& error) {  // first: a broad catch would mask the real error
     error.restore();

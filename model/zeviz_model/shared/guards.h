@@ -38,6 +38,7 @@ void while_handling(const py::error_already_set& error, Stretch& stretch) {
 #endif
   try {
     try {
+      const StopAtThreadEnd stop;
       stretch();
     } catch (...) {
       rethrow_as_python_error();
@@ -58,6 +59,7 @@ void while_handling(const py::error_already_set& error, Stretch& stretch) {
 template <class Stretch, class Neutral>
 ZEVIZ_ALWAYS_INLINE auto guarded(Stretch&& stretch, Neutral&& neutral) -> decltype(stretch()) {
   try {
+    const StopAtThreadEnd stop;
     return stretch();
   } catch (py::error_already_set& error) {
     if (!is_ordinary(error)) throw;
@@ -88,6 +90,7 @@ template <class Steps, class Cleanup>
 auto with_cleanup(Steps&& steps, Cleanup&& cleanup) -> decltype(steps()) {
   auto protected_steps = [&]() -> decltype(steps()) {
     try {
+      const StopAtThreadEnd stop;
       return steps();
     } catch (...) {
       std::optional<py::error_already_set> held;

@@ -24,6 +24,7 @@ py::object PerCallPointers::operator()(py::handle record_type) {
 
 PerCallPointers::~PerCallPointers() {
   if (made_.empty()) return;
+  stop_if_thread_ending();
   // Runs while an error may be on its way out of the call: it is held aside and left as it was.
   PyObject *type, *value, *traceback;
   PyErr_Fetch(&type, &value, &traceback);

@@ -4,15 +4,6 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-// Without this, the first py::error_already_set that is destroyed sets up pybind11's internal
-// state in `builtins`; the frame uses only the object layer.
-#ifndef PYBIND11_SIMPLE_GIL_MANAGEMENT
-#define PYBIND11_SIMPLE_GIL_MANAGEMENT
-#endif
-#include <pybind11/pybind11.h>
-
-namespace py = pybind11;
-
 // A branch the hot path almost never takes.
 #if defined(__GNUC__) || defined(__clang__)
 #define ZEVIZ_UNLIKELY(condition) __builtin_expect(!!(condition), 0)
@@ -26,3 +17,75 @@ namespace py = pybind11;
 #else
 #define ZEVIZ_ALWAYS_INLINE inline
 #endif
+
+#if defined(__GLIBC__)
+#include <unistd.h>
+#endif
+
+// Daemon threads at interpreter exit. While the interpreter finalises, it ends a daemon thread
+// that asks for the interpreter lock (back from a system call, or switching threads in Python
+// code). On Windows the thread then ends without running anything more of its own. On glibc it
+// ends by a forced unwind through every C++ frame above it: a destructor there would release
+// references with no lock to hold, and a handler that swallows the unwind aborts the process.
+// So such a thread stops at the first frame of the modules that the unwind reaches, in a
+// destructor, before any handler, and waits there, running nothing more, until the process
+// ends, as CPython 3.14 makes such a thread wait itself.
+namespace zeviz {
+
+#if defined(__GLIBC__)
+// True on a thread that the interpreter is ending: it finalises, or has finished, and this
+// thread, unlike every thread that runs a method, does not hold the interpreter lock. Once it
+// has finished, no thread has a state of its own and PyGILState_Check() answers yes to every one.
+inline bool thread_is_ending() {
+  return !Py_IsInitialized() && (!PyGILState_GetThisThreadState() || !PyGILState_Check());
+}
+
+inline void stop_if_thread_ending() {
+  if (ZEVIZ_UNLIKELY(thread_is_ending())) {
+    for (;;) pause();
+  }
+}
+#else
+inline void stop_if_thread_ending() {}
+#endif
+
+// The first thing in a try block that has a catch (...): a thread that is being ended stops in
+// its destructor, before a handler could take the unwind for an error.
+struct StopAtThreadEnd {
+  ~StopAtThreadEnd() { stop_if_thread_ending(); }
+};
+
+}  // namespace zeviz
+
+// Without this, the first py::error_already_set that is destroyed sets up pybind11's internal
+// state in `builtins`; the frame uses only the object layer.
+#ifndef PYBIND11_SIMPLE_GIL_MANAGEMENT
+#define PYBIND11_SIMPLE_GIL_MANAGEMENT
+#endif
+#if defined(__GLIBC__)
+// pybind11's destructors release references and take the lock through these two; on a thread
+// that is being ended they wait instead. The interpreter's own definitions come back below.
+namespace zeviz::detail {
+inline void release_reference(PyObject* object) {
+  if (!object) return;
+  stop_if_thread_ending();
+  Py_DECREF(object);
+}
+inline PyGILState_STATE take_lock() {
+  stop_if_thread_ending();
+  return PyGILState_Ensure();
+}
+}  // namespace zeviz::detail
+#pragma push_macro("Py_XDECREF")
+#pragma push_macro("PyGILState_Ensure")
+#undef Py_XDECREF
+#define Py_XDECREF(object) ::zeviz::detail::release_reference(_PyObject_CAST(object))
+#define PyGILState_Ensure() ::zeviz::detail::take_lock()
+#endif
+#include <pybind11/pybind11.h>
+#if defined(__GLIBC__)
+#pragma pop_macro("PyGILState_Ensure")
+#pragma pop_macro("Py_XDECREF")
+#endif
+
+namespace py = pybind11;

@@ -2,6 +2,9 @@
 // not-yet-written calls, the export registry, and the guard every export runs inside.
 #pragma once
 
+#include <cxxabi.h>
+#include <unistd.h>
+
 #include <mutex>
 #include <string>
 #include <type_traits>
@@ -128,15 +131,28 @@ WINSIM_CORE_API void record_internal_failure(const char* function) noexcept;
 // Throws inside `function` when the control API asked for its next call to fail there.
 WINSIM_CORE_API void fail_if_asked(const char* function);
 
+// A thread that is ended inside a callback that winsim called (the interpreter ends a daemon
+// thread that asks for its lock while it finalises) unwinds through winsim by a forced unwind.
+// On Windows such a thread ends inside the system function and nothing of it runs again; here
+// it waits until the process ends, in place, with no lock of winsim's held. The handler binds
+// no object (a forced unwind has none), which UBSan's null check would report in the guard
+// or in a caller it were inlined into.
+#define WINSIM_STOPS_ENDED_THREADS __attribute__((no_sanitize("null"), noinline))
+[[noreturn]] inline void wait_for_process_end() {
+  for (;;) pause();
+}
+
 // Runs the body of `function` so that no C++ exception crosses into the caller; a failure inside
 // answers `failure`, the value the function documents for failure:
 //     WINSIM_EXPORT HWND FindWindowW(...) noexcept { return guarded<HWND>(nullptr, [&] { ... }); }
 // The function's name comes from the call site.
 template <class R, class F>
-R guarded(R failure, F&& body, const char* function = __builtin_FUNCTION()) noexcept {
+WINSIM_STOPS_ENDED_THREADS R guarded(R failure, F&& body, const char* function = __builtin_FUNCTION()) noexcept {
   try {
     fail_if_asked(function);
     return body();
+  } catch (const abi::__forced_unwind&) {
+    wait_for_process_end();
   } catch (...) {
     record_internal_failure(function);
   }
@@ -145,12 +161,14 @@ R guarded(R failure, F&& body, const char* function = __builtin_FUNCTION()) noex
 
 // The same for a function without a result: guarded<void>([&] { ... }).
 template <class R, class F>
-R guarded(F&& body, const char* function = __builtin_FUNCTION()) noexcept {
+WINSIM_STOPS_ENDED_THREADS R guarded(F&& body, const char* function = __builtin_FUNCTION()) noexcept {
   static_assert(std::is_void_v<R>,
                 "a function with a result names its documented failure value: guarded<R>(failure, body)");
   try {
     fail_if_asked(function);
     body();
+  } catch (const abi::__forced_unwind&) {
+    wait_for_process_end();
   } catch (...) {
     record_internal_failure(function);
   }

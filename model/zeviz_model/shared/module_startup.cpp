@@ -163,6 +163,7 @@ void Module::run_steps(bool& texts_made) {
   if (PyErr_Occurred()) throw py::error_already_set();
 
   if (!function_type_) function_type_ = shared_function_type();
+  watch_for_interpreter_exit();
 
   py::handle modules(PyImport_GetModuleDict());
   if (!modules.contains(py::handle(dotted_name_))) modules[py::handle(dotted_name_)] = module;

@@ -18,9 +18,7 @@
 #define ZEVIZ_ALWAYS_INLINE inline
 #endif
 
-#if defined(__GLIBC__)
-#include <unistd.h>
-#endif
+#include <atomic>
 
 // Daemon threads at interpreter exit. While the interpreter finalises, it ends a daemon thread
 // that asks for the interpreter lock (back from a system call, or switching threads in Python
@@ -32,18 +30,19 @@
 // ends, as CPython 3.14 makes such a thread wait itself.
 namespace zeviz {
 
-#if defined(__GLIBC__)
-// True on a thread that the interpreter is ending: it finalises, or has finished, and this
-// thread, unlike every thread that runs a method, does not hold the interpreter lock. Once it
-// has finished, no thread has a state of its own and PyGILState_Check() answers yes to every one.
-inline bool thread_is_ending() {
-  return !Py_IsInitialized() && (!PyGILState_GetThisThreadState() || !PyGILState_Check());
-}
+// Registers, once per module, the atexit callback that sets `interpreter_closing`: the callbacks
+// are the last thing the interpreter runs before it finalises (thread_end.cpp).
+void watch_for_interpreter_exit();
 
-inline void stop_if_thread_ending() {
-  if (ZEVIZ_UNLIKELY(thread_is_ending())) {
-    for (;;) pause();
-  }
+#if defined(__GLIBC__)
+extern std::atomic<bool> interpreter_closing;
+
+// Waits for the process to end if the interpreter is ending this thread (thread_end.cpp).
+[[gnu::cold, gnu::noinline]] void stop_if_ended();
+
+// Until the interpreter begins to close, one load answers: every reference released runs this.
+ZEVIZ_ALWAYS_INLINE void stop_if_thread_ending() {
+  if (ZEVIZ_UNLIKELY(interpreter_closing.load(std::memory_order_relaxed))) stop_if_ended();
 }
 #else
 inline void stop_if_thread_ending() {}
@@ -66,7 +65,7 @@ struct StopAtThreadEnd {
 // pybind11's destructors release references and take the lock through these two; on a thread
 // that is being ended they wait instead. The interpreter's own definitions come back below.
 namespace zeviz::detail {
-inline void release_reference(PyObject* object) {
+ZEVIZ_ALWAYS_INLINE void release_reference(PyObject* object) {
   if (!object) return;
   stop_if_thread_ending();
   Py_DECREF(object);

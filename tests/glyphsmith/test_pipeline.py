@@ -229,6 +229,37 @@ def test_a_cache_folder_as_long_as_the_final_name_allows_is_written(desktop, gly
         assert f.read() == base64.b64decode(uri[len(PREFIX):])
 
 
+class Unwritable:
+    """PNG bytes that the opened file refuses to take."""
+
+
+@pytest.mark.parametrize("failing", ["write", "replace"])
+def test_a_write_that_fails_after_its_temporary_file_exists_leaves_nothing(smith, glyphsmith, item, cache_dir,
+                                                                         monkeypatch, failing):
+    path = item()
+    present = []
+
+    class ReplaceFails:
+        def __getattr__(self, name):
+            return getattr(os, name)
+
+        def replace(self, src, dst):
+            present.append(os.listdir(cache_dir))
+            raise OSError(28, "No space left on device")
+
+    if failing == "write":
+        real, pngs = smith._image_to_png_bytes, iter([Unwritable()])
+        smith._image_to_png_bytes = lambda img: next(pngs, None) or real(img)  # the placeholder's are real
+        assert smith.get_data_uri(path, 48) == smith._fallback("file", 48)
+    else:
+        monkeypatch.setattr(glyphsmith, "os", ReplaceFails())
+        uri = smith.get_data_uri(path, 48)
+        assert decode(uri).size == (48, 48) and smith._mem == {key_of(smith, path, 48): uri}
+        (names,) = present
+        assert len(names) == 1 and names[0].endswith(".tmp")
+    assert os.listdir(cache_dir) == []
+
+
 @pytest.mark.parametrize("cache", [None, 5])
 def test_a_cache_dir_that_is_not_a_path_gives_the_file_placeholder(glyphsmith, item, cache):
     smith = glyphsmith.Glyphsmith(cache)

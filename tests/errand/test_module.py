@@ -163,3 +163,41 @@ def test_a_missing_type_name_fails_the_import_and_is_forgotten():
     assert "ImportError: import of ctypes.wintypes halted" in result.stdout
     assert 'File "model/zeviz_model/errand", line 1, in init model.zeviz_model.errand' in result.stdout
     assert "left in sys.modules: False" in result.stdout and "loaded: Errand" in result.stdout
+
+
+def test_a_missing_range_fails_the_import_and_is_forgotten():
+    result = run_python("""
+        import builtins, traceback
+        saved = builtins.range
+        del builtins.range
+        try:
+            import model.zeviz_model.errand
+        except NameError as error:
+            print("NameError:", error)
+            traceback.print_exc(file=sys.stdout)
+        finally:
+            builtins.range = saved
+        print("left in sys.modules:", "model.zeviz_model.errand" in sys.modules)
+        import model.zeviz_model.errand as errand
+        print("loaded:", errand.Errand.__qualname__)
+    """)
+    assert result.returncode == 0, result.stderr
+    assert "NameError: name 'range' is not defined" in result.stdout
+    assert result.stdout.count('File "model/zeviz_model/errand", line 1, in init model.zeviz_model.errand') == 1
+    assert "left in sys.modules: False" in result.stdout and "loaded: Errand" in result.stdout
+
+
+def test_the_range_found_at_load_counts_the_clipboard_attempts():
+    result = run_python("""
+        import builtins, types
+        saved, asked = builtins.range, []
+        builtins.range = lambda stop: (asked.append(stop), saved(2))[1]
+        import model.zeviz_model.errand as errand
+        builtins.range = saved  # the one found at load stays in use
+        e = errand.Errand()
+        tries = []
+        e.u32 = types.SimpleNamespace(OpenClipboard=lambda owner: tries.append(owner) or 0)
+        print(e._open_clip(), asked, len(tries))
+    """)
+    assert result.returncode == 0, result.stderr
+    assert result.stdout.strip() == "False [5] 2"

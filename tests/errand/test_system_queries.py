@@ -90,6 +90,29 @@ def test_the_identifier_of_the_user(e, desktop):
     assert probe[1:4] == (1, None, 0)  # TokenUser, no buffer: the size first
 
 
+def test_an_empty_identifier_text_is_freed_too(e, desktop, monkeypatch):
+    import ctypes
+    bind, real, given = ctypes.WinDLL, [], []
+
+    def empty_text(psid, out):
+        """The system's conversion, whose text is then made empty in place."""
+        assert real[0](ctypes.c_void_p(psid), out)
+        given.append(ctypes.c_void_p.from_buffer(out._obj).value)
+        ctypes.memset(given[0], 0, ctypes.sizeof(ctypes.c_wchar))
+        return 1
+
+    def bind_advapi32(name, *args, **kwargs):
+        library = bind(name, *args, **kwargs)
+        if name == "advapi32":
+            real.append(library.ConvertSidToStringSidW)
+            library.ConvertSidToStringSidW = empty_text
+        return library
+    monkeypatch.setattr(ctypes, "WinDLL", bind_advapi32)
+    assert e.current_user_sid() == ""
+    assert [args for name, args in desktop.calls() if name == "LocalFree"] == [(given[0],)]
+    assert desktop.global_blocks() == [] and desktop.kernel_handles() == []
+
+
 @pytest.mark.parametrize("function, nth", [("OpenProcessToken", 1), ("GetTokenInformation", 1),
                                            ("GetTokenInformation", 2), ("ConvertSidToStringSidW", 1)],
                          ids=["open", "size probe", "read", "convert"])

@@ -1,8 +1,10 @@
 # Glyphsmith's constructor: the cache directory, the starting state, the bound libraries, the six
 # records in the platform's layout, the declared system functions and the image-list identifier.
 import ctypes
+import gc
 import os
 import threading
+import weakref
 from ctypes import wintypes as W
 
 import pytest
@@ -12,6 +14,13 @@ from support import native_entries
 P = ctypes.POINTER
 WCHAR = ctypes.sizeof(ctypes.c_wchar)
 GLYPHSMITH = "model.zeviz_model.glyphsmith"
+
+
+def pointee(pointer_type):
+    """What a pointer type points to; a type that is no pointer type has none."""
+    assert issubclass(pointer_type, ctypes._Pointer)
+    return pointer_type._type_
+
 
 # record, size, {field: offset}
 LAYOUTS = [
@@ -88,8 +97,10 @@ def test_fields_take_the_platform_widths(smith):
 @pytest.mark.parametrize("library, function, result, arguments", DECLARATIONS, ids=[d[1] for d in DECLARATIONS])
 def test_declared_functions(smith, library, function, result, arguments):
     fn = getattr(getattr(smith, library), function)
-    expected = [P(getattr(smith, a)) if isinstance(a, str) else a for a in arguments]
-    assert fn.argtypes == expected
+    # A record of the instance is named by a pointer type of the declaration's own, not ctypes' cached one.
+    declared = [pointee(t) if isinstance(a, str) else t for a, t in zip(arguments, fn.argtypes)]
+    assert len(fn.argtypes) == len(arguments)
+    assert declared == [getattr(smith, a) if isinstance(a, str) else a for a in arguments]
     assert fn.restype is (ctypes.c_int if result is ... else result)
 
 
@@ -111,6 +122,19 @@ def test_instances_have_their_own_types_and_libraries(glyphsmith, tmp_path):
     assert a.user32.GetIconInfo is not b.user32.GetIconInfo
     assert a.user32.GetIconInfo.argtypes[1] is not b.user32.GetIconInfo.argtypes[1]
     assert bytes(a.IID_IImageList) == bytes(b.IID_IImageList)
+
+
+def test_instances_leave_nothing_in_the_pointer_type_cache(glyphsmith, tmp_path):
+    gc.collect()
+    before = dict(ctypes._pointer_type_cache)
+    instances = []
+    for _ in range(200):
+        smith = glyphsmith.Glyphsmith(str(tmp_path))
+        instances.append(weakref.ref(smith))
+        del smith
+    gc.collect()
+    assert ctypes._pointer_type_cache == before
+    assert [ref for ref in instances if ref() is not None] == []
 
 
 def test_directory_made_with_its_parents_and_an_existing_one_accepted(glyphsmith, tmp_path):
@@ -176,5 +200,5 @@ def test_the_record_types_are_read_through_the_instance(glyphsmith, tmp_path):
                                                                          ("Data3", W.WORD),
                                                                          ("Data4", ctypes.c_ubyte * 8)]})
     smith = Odd(str(tmp_path))
-    assert smith.shell32.SHGetImageList.argtypes[1] is P(smith.GUID)
+    assert pointee(smith.shell32.SHGetImageList.argtypes[1]) is smith.GUID
     assert bytes(smith.IID_IImageList) == bytes.fromhex("2659eb462e5817409fdfe8998daa0950")

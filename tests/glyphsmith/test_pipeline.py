@@ -129,7 +129,7 @@ def test_the_key_formats_its_fields_as_an_f_string(smith, item):
 
 
 def windows_os(glyphsmith, monkeypatch, exists):
-    path = types.SimpleNamespace(**{n: getattr(ntpath, n) for n in ("normpath", "normcase", "abspath", "join")})
+    path = types.SimpleNamespace(**{n: getattr(ntpath, n) for n in ("normpath", "normcase", "abspath", "join", "dirname")})
     path.exists, path.isfile, path.isdir = exists, (lambda p: False), (lambda p: False)
     path.getmtime = lambda p: 5.5
     monkeypatch.setattr(glyphsmith, "os", types.SimpleNamespace(path=path, getpid=os.getpid, replace=os.replace,
@@ -208,6 +208,56 @@ def test_a_cache_directory_that_cannot_be_written(smith, item, cache_dir):
     os.rmdir(cache_dir)
     uri = smith.get_data_uri(path, 48)
     assert uri.startswith(PREFIX) and len(smith._mem) == 1 and not cache_dir.exists()
+
+
+def test_a_cache_folder_as_long_as_the_final_name_allows_is_written(desktop, glyphsmith, item, tmp_path):
+    """The longest cache folder whose files still fit the system's path limit."""
+    longest = os.pathconf(tmp_path, "PC_PATH_MAX") - 1  # without the terminating NUL
+    remaining = longest - len(os.sep) - len("0" * 32 + ".png") - len(str(tmp_path))
+    parts = []
+    while remaining > 400:
+        parts.append("d" * 200)
+        remaining -= 201
+    parts += ["e" * ((remaining - 2) // 2), "f" * (remaining - 2 - (remaining - 2) // 2)]
+    folder = os.path.join(str(tmp_path), *parts)
+    smith = glyphsmith.Glyphsmith(folder)
+    path = item()
+    uri = smith.get_data_uri(path, 48)
+    disk = os.path.join(folder, key_of(smith, path, 48) + ".png")
+    assert len(disk) == longest and os.listdir(folder) == [os.path.basename(disk)]
+    with open(disk, "rb") as f:
+        assert f.read() == base64.b64decode(uri[len(PREFIX):])
+
+
+class Unwritable:
+    """PNG bytes that the opened file refuses to take."""
+
+
+@pytest.mark.parametrize("failing", ["write", "replace"])
+def test_a_write_that_fails_after_its_temporary_file_exists_leaves_nothing(smith, glyphsmith, item, cache_dir,
+                                                                         monkeypatch, failing):
+    path = item()
+    present = []
+
+    class ReplaceFails:
+        def __getattr__(self, name):
+            return getattr(os, name)
+
+        def replace(self, src, dst):
+            present.append(os.listdir(cache_dir))
+            raise OSError(28, "No space left on device")
+
+    if failing == "write":
+        real, pngs = smith._image_to_png_bytes, iter([Unwritable()])
+        smith._image_to_png_bytes = lambda img: next(pngs, None) or real(img)  # the placeholder's are real
+        assert smith.get_data_uri(path, 48) == smith._fallback("file", 48)
+    else:
+        monkeypatch.setattr(glyphsmith, "os", ReplaceFails())
+        uri = smith.get_data_uri(path, 48)
+        assert decode(uri).size == (48, 48) and smith._mem == {key_of(smith, path, 48): uri}
+        (names,) = present
+        assert len(names) == 1 and names[0].endswith(".tmp")
+    assert os.listdir(cache_dir) == []
 
 
 @pytest.mark.parametrize("cache", [None, 5])

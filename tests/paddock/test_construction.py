@@ -110,7 +110,7 @@ def test_the_starting_state(fence):
         "_wheel_cb", "_click_cb", "_wheel_started", "_wheel_hook", "_wheel_proc",
         "hook_installed_at"]
     assert (fence._input_attached, fence._parented, fence._subclassed, fence._hwnd_fence) == ({}, {}, {}, {})
-    assert fence._allow_zorder == set() and fence._graveyard == [] and fence._refused_thunks == []
+    assert fence._allow_zorder == set() and fence._graveyard == [] and fence._refused_thunks == {}
     assert (fence._drop_cb, fence._wheel_cb, fence._click_cb) == (None, None, None)
     assert fence._wheel_started is False and (fence._wheel_hook, fence._wheel_proc) == (None, None)
     assert type(fence.hook_installed_at) is float and fence.hook_installed_at == 0.0

@@ -1,5 +1,6 @@
 # A fence's window procedure (drops, minimising refused, z-order kept) and forgetting a window.
 import ctypes
+import gc
 from ctypes import wintypes
 
 import pytest
@@ -80,17 +81,40 @@ def test_enable_drop_reports_a_refused_procedure_and_keeps_the_thunk(desktop, fe
         fence._set_long = lambda *args: 0
     assert fence.enable_drop(window, "f") is False
     assert fence._subclassed == {} and fence._hwnd_fence == {window: "f"}
-    (thunk,) = fence._refused_thunks
-    assert isinstance(thunk, fence.WNDPROC)
+    (thunk,) = fence._refused_thunks.values()
+    assert isinstance(thunk, fence.WNDPROC) and list(fence._refused_thunks) == [window]
     if refusal == "another process":
         assert desktop.window(window).proc == own
+
+
+def _thunks(fence):
+    gc.collect()
+    return sum(1 for o in gc.get_objects() if type(o) is fence.WNDPROC)
+
+
+@pytest.mark.parametrize("refusal", ["another process", "answer 0"])
+def test_refused_retries_on_one_window_keep_one_thunk(desktop, fence, shell, refusal):
+    windows = [desktop.create_window("FenceClass", "", parent=shell.progman, visible=True,
+                                     process_id=1 if refusal == "another process" else None) for _ in range(2)]
+    if refusal == "answer 0":
+        fence._set_long = lambda *args: 0
+    before = _thunks(fence)
+    for _ in range(1000):
+        assert fence.enable_drop(windows[0], "f") is False
+    assert _thunks(fence) - before <= 1
+    newest = fence._refused_thunks[windows[0]]
+    assert fence.enable_drop(windows[0], "f") is False
+    assert fence._refused_thunks[windows[0]] is not newest  # the newest is the one kept
+    del newest
+    assert fence.enable_drop(windows[1], "g") is False  # each window keeps its own
+    assert list(fence._refused_thunks) == windows and _thunks(fence) - before == 2
 
 
 def test_a_window_without_a_procedure_of_its_own_is_subclassed_over_the_default_one(desktop, fence, shell):
     window = desktop.create_window("FenceClass", "", parent=shell.progman, visible=True)
     default = ctypes.cast(fence.user32.DefWindowProcW, ctypes.c_void_p).value
     assert fence.enable_drop(window, "f") is True
-    assert fence._subclassed[window][0] == default and fence._refused_thunks == []
+    assert fence._subclassed[window][0] == default and fence._refused_thunks == {}
     assert send(fence, desktop, window, WM_SYSCOMMAND, SC_MINIMIZE) == 0
     assert desktop.window(window).minimized is False
     fence.release(window)

@@ -101,6 +101,7 @@ def test_set_corner_radius_scales_the_radius_by_dpi(desktop, fence, fence_window
     assert _calls(desktop, "CreateRoundRectRgn") == [(0, 0, 300, 200, ellipse, ellipse)]
     region = desktop.window(fence_window).region
     assert region["kind"] == "roundrect" and region["ellipse"] == (ellipse, ellipse)
+    assert _calls(desktop, "SetWindowRgn") == [(fence_window, region["handle"], 1)]  # redrawn at once
 
 
 @pytest.mark.parametrize("radius", [0, None, -3, 0.9, ""])

@@ -26,7 +26,8 @@ void free_block(py::handle self, py::handle h) { call_method(self.attr(N.k32), N
 //         time.sleep(0.02)
 //     return False
 py::object open_clip(py::handle self) {
-  for (long attempt = 0; attempt < N.clip_attempts.integer; ++attempt) {
+  for (py::handle _ : zeviz::RangeLoop(N.range, N.clip_attempts)) {
+    (void)_;
     if (truth(call_method(self.attr(N.u32), N.OpenClipboard, py::none()))) return boolean(true);
     call_method(M.global(N.time), N.sleep, N.clip_pause);
   }

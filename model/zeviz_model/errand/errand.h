@@ -181,6 +181,7 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_INT(longest_wait, 0xFFFFFFFE);
 
   ZEVIZ_BUILTIN(staticmethod);
+  ZEVIZ_BUILTIN(range);
 
   // "\0" and "\0\0": texts that the constants' C strings cannot spell
   ZEVIZ_COMPOSITE(nul, [] { return py::object(py::str("\0", 1)); });

@@ -3,6 +3,7 @@
 #include "com_init.h"
 #include "glyphsmith.h"
 #include "guid.h"
+#include "per_call_pointers.h"
 
 namespace glyphsmith {
 
@@ -173,18 +174,21 @@ py::object define_protos(py::handle self) {
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   // ctypes.POINTER(item_type)
   auto pointer = [&](py::handle item_type) { return call_method(ctypes, N.POINTER, item_type); };
+  // The record types are this instance's: their pointer types live in the declarations only,
+  // not in ctypes' cache for the rest of the process.
+  zeviz::PerCallPointers instance_pointer(ctypes);
   py::object c_int = ctypes.attr(N.c_int), UINT = W(N.UINT), DWORD = W(N.DWORD), LPVOID = W(N.LPVOID);
   py::object HICON = W(N.HICON), HDC = W(N.HDC), HBITMAP = W(N.HBITMAP), HGDIOBJ = W(N.HGDIOBJ);
 
   py::object s = self.attr(N.shell32);
   declare(s.attr(N.SHGetFileInfoW), ctypes.attr(N.c_size_t),
-          {W(N.LPCWSTR), DWORD, pointer(self.attr(N.SHFILEINFOW)), UINT, UINT});
+          {W(N.LPCWSTR), DWORD, instance_pointer(self.attr(N.SHFILEINFOW)), UINT, UINT});
   declare(s.attr(N.SHGetImageList), c_int,
-          {c_int, pointer(self.attr(N.GUID)), pointer(ctypes.attr(N.c_void_p))});
+          {c_int, instance_pointer(self.attr(N.GUID)), pointer(ctypes.attr(N.c_void_p))});
   declare(s.attr(N.ExtractIconExW), UINT, {W(N.LPCWSTR), c_int, pointer(HICON), pointer(HICON), UINT});
 
   py::object u = self.attr(N.user32);
-  declare(u.attr(N.GetIconInfo), W(N.BOOL), {HICON, pointer(self.attr(N.ICONINFO))});
+  declare(u.attr(N.GetIconInfo), W(N.BOOL), {HICON, instance_pointer(self.attr(N.ICONINFO))});
   declare_args(u.attr(N.DestroyIcon), {HICON});
   declare(u.attr(N.GetDC), HDC, {W(N.HWND)});
   declare_args(u.attr(N.ReleaseDC), {W(N.HWND), HDC});

@@ -220,6 +220,8 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_TEXT(dot_ico, ".ico");
   ZEVIZ_TEXT(dot, ".");
   ZEVIZ_NAME(tmp);
+  ZEVIZ_NAME(dirname);
+  ZEVIZ_TEXT(hexadecimal, "x");
 
   ZEVIZ_TEXT(v4, "v4");
   ZEVIZ_INT(two, 2);

@@ -28,8 +28,10 @@ py::object joined(const zeviz::Name& separator, py::object (&fields)[count]) {
 
 // The cache file, written under a name of this thread's own in the same directory and renamed
 // into place, so that a reader never sees it partly written and a write cut short leaves only
-// the temporary name behind (removed when the failure is seen).
-//     tmp = f"{disk}.{os.getpid()}.{threading.get_ident()}.tmp"
+// the temporary name behind (removed when the failure is seen). The temporary name is shorter
+// than the final one (at most 8 + 1 + 16 + 4 characters against 36), so it fits wherever the
+// final path does.
+//     tmp = os.path.join(os.path.dirname(disk), f"{os.getpid():x}.{threading.get_ident():x}.tmp")
 //     try:
 //         with open(tmp, "wb") as f:
 //             f.write(png)
@@ -38,12 +40,13 @@ py::object joined(const zeviz::Name& separator, py::object (&fields)[count]) {
 //         try: os.remove(tmp)
 //         except Exception: pass
 void write_cache_file(py::handle disk, py::handle png) {
-  py::object fields[4];
-  fields[0] = field_text(disk);
-  fields[1] = field_text(call_method(M.global(N.os), N.getpid));
-  fields[2] = field_text(call_method(M.global(N.threading), N.get_ident));
-  fields[3] = N.tmp.object();
-  py::object tmp = joined(N.dot, fields);
+  auto hexadecimal = [](py::handle value) { return owned(PyObject_Format(value.ptr(), N.hexadecimal.ptr())); };
+  py::object fields[3];
+  fields[0] = hexadecimal(call_method(M.global(N.os), N.getpid));
+  fields[1] = hexadecimal(call_method(M.global(N.threading), N.get_ident));
+  fields[2] = N.tmp.object();
+  py::object os_path = M.global(N.os).attr(N.path);
+  py::object tmp = call_method(os_path, N.join, call_method(os_path, N.dirname, disk), joined(N.dot, fields));
   try {
     py::object f = zeviz::call(N.open, tmp, N.wb);
     zeviz::with_cleanup([&] { call_method(f, N.write, png); }, [&] { call_method(f, N.close); });

@@ -55,7 +55,7 @@ py::object init(py::handle self) {
   self.attr(N._subclassed) = py::dict();
   self.attr(N._hwnd_fence) = py::dict();
   self.attr(N._graveyard) = py::list();
-  self.attr(N._refused_thunks) = py::list();
+  self.attr(N._refused_thunks) = py::dict();
   self.attr(N._drop_cb) = py::none();
   self.attr(N._wheel_cb) = py::none();
   self.attr(N._click_cb) = py::none();

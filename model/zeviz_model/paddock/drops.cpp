@@ -21,7 +21,7 @@ using zeviz::truth;
 //         new_cb = self.WNDPROC(_proc)
 //         old_ptr = self._set_long(hwnd, self.GWLP_WNDPROC, ctypes.cast(new_cb, ctypes.c_void_p).value)
 //         if not old_ptr:
-//             self._refused_thunks.append(new_cb)
+//             self._refused_thunks[hwnd] = new_cb
 //             return False
 //         self._subclassed[hwnd] = (old_ptr, new_cb)
 //         return True
@@ -43,8 +43,10 @@ py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
     if (!truth(old_ptr)) {
       // A live window always has a procedure, so 0 is a refusal: the window keeps its own and is
       // not subclassed. Whether the system took the thunk all the same cannot be known, so it is
-      // kept for good rather than let go.
-      call_method(self.attr(N._refused_thunks), N.append, new_cb);
+      // kept rather than let go; but a window holds one procedure, and had it taken an earlier
+      // refused thunk this call would have answered with that one's address: only the newest of
+      // a window's refused thunks can be held, and it replaces the one kept before.
+      self.attr(N._refused_thunks)[hwnd] = new_cb;
       return zeviz::boolean(false);
     }
     self.attr(N._subclassed)[hwnd] = py::make_tuple(old_ptr, new_cb);

@@ -20,9 +20,11 @@ def closes(desktop):
     return [args[0] for name, args in desktop.calls() if name == "CloseHandle"]
 
 
-@pytest.mark.parametrize("code", [0, 7, 255])
-def test_the_exit_code_of_a_program_that_ends(e, desktop, code):
-    assert e.run_elevated(SH, f'-c "exit {code}"') == code
+# A Linux exit status keeps 8 bits, so on winsim a code above 255 reads as its low 8 bits (300
+# gives 44); Windows hands back the whole 32-bit code.
+@pytest.mark.parametrize("code, reads", [(0, 0), (7, 7), (255, 255), (300, 44)])
+def test_the_exit_code_of_a_program_that_ends(e, desktop, code, reads):
+    assert e.run_elevated(SH, f'-c "exit {code}"') == reads
     started = [args for name, args in desktop.calls() if name == "ShellExecuteExW"]
     assert started == [(112, 0x140, 0, "runas", SH, f'-c "exit {code}"', None, 0)]
     assert waits(desktop) == [120000]

@@ -9,6 +9,7 @@ from pathlib import Path
 import pytest
 
 import winsim
+from winsim import _native
 
 NATIVE = Path(winsim.__file__).resolve().parents[2] / "native"
 LIBRARIES = ["user32", "shell32", "gdi32", "ole32", "kernel32", "shcore"]
@@ -44,6 +45,12 @@ def test_library_exports_exactly_its_list(library):
 def test_every_listed_export_binds(library, name, status):
     assert status in {"done", "simplified", "not-written"}
     assert callable(getattr(ctypes.WinDLL(library), name))
+
+
+@pytest.mark.parametrize("library, name", [(lib, name) for lib in _native.LIBRARIES for name in export_list(lib)])
+def test_every_export_names_its_documentation(library, name):
+    """winsim's record of the documented behaviour it follows names Microsoft's page for each export."""
+    assert f'"{name} function (' in (NATIVE.parent / "DOCUMENTED.md").read_text()
 
 
 DESKTOP_WINDOW = 0x00010010

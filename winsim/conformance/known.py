@@ -1,7 +1,8 @@
 """Differences between Wine and winsim that are understood: {(function, scenario): (verdict,
 reason)}. The verdict is "winsim differs" (a simplification winsim/README.md lists) or "Wine
-departs from the documentation" (winsim follows Microsoft's documentation instead). A difference
-not listed here fails the run, and so does an entry that no longer differs."""
+departs from the documentation" (winsim follows Microsoft's documentation instead, as
+winsim/DOCUMENTED.md records it). A difference not listed here fails the run, and so does an entry
+that no longer differs."""
 
 WINE_DEPARTS = "Wine departs from the documentation"
 WINSIM_DIFFERS = "winsim differs"
@@ -16,8 +17,8 @@ _HANDLE_CHECK = (WINSIM_DIFFERS, "undocumented last error: winsim sets 1400 as W
 _ICONIC = (WINSIM_DIFFERS, "the iconic size follows the system metrics: winsim uses Windows' default 160x28, "
            "Wine's metrics give 160x24")
 
-_ATTACH = (WINE_DEPARTS, "Microsoft's documentation names no code; the reference (observed on Windows) gives "
-           "87 (ERROR_INVALID_PARAMETER), Wine answers 5")
+_ATTACH = (WINE_DEPARTS, "Microsoft's documentation names no code; winsim's record (DOCUMENTED.md, observed "
+           "on Windows) gives 87 (ERROR_INVALID_PARAMETER), Wine answers 5")
 
 KNOWN = {
     ("ShowWindow", "invalid window"): _HANDLE_CHECK,
@@ -27,9 +28,9 @@ KNOWN = {
     ("ShowWindow", "SW_MINIMIZE, popup under a host"): _ICONIC,
     ("DefWindowProcW", "WM_SYSCOMMAND SC_MINIMIZE"): _ICONIC,
     ("ShowWindow", "SW_HIDE, not the active window"): (
-        WINE_DEPARTS, "Microsoft's ShowWindow documentation names no flags; the reference (observed on Windows) "
-        "adds SWP_NOACTIVATE|SWP_NOZORDER when the window hidden is not the active one, and winsim keeps that; "
-        "Wine adds them for child windows only"),
+        WINE_DEPARTS, "Microsoft's ShowWindow documentation names no flags; winsim's record (DOCUMENTED.md, "
+        "observed on Windows) adds SWP_NOACTIVATE|SWP_NOZORDER when the window hidden is not the active one, "
+        "and winsim keeps that; Wine adds them for child windows only"),
     ("ShowWindow", "SW_HIDE, the active window"): (
         WINSIM_DIFFERS, "winsim's WM_WINDOWPOSCHANGED reports the z-order as unchanged (SWP_NOZORDER) when "
         "it is; Wine leaves the flag out when the active window is hidden and another is activated"),

@@ -2,7 +2,6 @@
 known folders, task memory, icons, bitmaps and device contexts, hidden exports, injected
 failures and the call log."""
 
-import ast
 import ctypes
 import os
 import threading
@@ -119,14 +118,14 @@ class Desktop:
 
     def calls(self):
         """The call log: [(function_name, args_tuple), ...] in call order."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_calls))
+        return _native.read_value(self._core.winsim_calls)
 
     def clear_calls(self):
         self._core.winsim_clear_calls()
 
     def unimplemented(self):
         """Names of not-yet-written behaviour that was called since the last reset."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_unimplemented))
+        return _native.read_value(self._core.winsim_unimplemented)
 
     def clear_unimplemented(self):
         self._core.winsim_clear_unimplemented()
@@ -134,7 +133,7 @@ class Desktop:
     def faults(self):
         """Misuses by the caller that winsim recorded instead of acting on (a block freed twice,
         a pointer winsim never handed out), since the last reset."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_faults))
+        return _native.read_value(self._core.winsim_faults)
 
     def clear_faults(self):
         self._core.winsim_clear_faults()
@@ -186,20 +185,20 @@ class Desktop:
         """What the desktop holds for a window, or None: handle, cls, title, parent, owner,
         thread_id, process_id, rect (screen), style, exstyle, visible (its own WS_VISIBLE),
         minimized, proc (address or None), region (as region() gives it), dpi, userdata."""
-        info = ast.literal_eval(_native.read_text(self._core.winsim_describe_window, _handle(hwnd)))
+        info = _native.read_value(self._core.winsim_describe_window, _handle(hwnd))
         return None if info is None else SimpleNamespace(**info)
 
     def z_order(self, parent=None):
         """The children of parent (top-level windows for None), top of the z-order first."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_z_order, _handle(parent)))
+        return _native.read_value(self._core.winsim_z_order, _handle(parent))
 
     def region(self, hrgn):
         """A region: {'handle', 'kind', 'rect', 'ellipse', 'owner' (window, 0 = the caller)}, or None."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_describe_region, _handle(hrgn)))
+        return _native.read_value(self._core.winsim_describe_region, _handle(hrgn))
 
     def regions(self):
         """Handles of every live region, owned by a window or not."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_regions))
+        return _native.read_value(self._core.winsim_regions)
 
     def class_atom(self, cls):
         """The atom of a window class (registered on first use), as FindWindowW accepts it."""
@@ -239,7 +238,7 @@ class Desktop:
 
     def hooks(self):
         """[(hook, installing thread id), ...], the one asked first first."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_hooks))
+        return _native.read_value(self._core.winsim_hooks)
 
     # Queues, timers, drops.
 
@@ -254,7 +253,7 @@ class Desktop:
 
     def timers(self, thread_id):
         """[(timer id, interval ms, WM_TIMER pending), ...] of a thread."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_timers, thread_id))
+        return _native.read_value(self._core.winsim_timers, thread_id)
 
     def drop_files(self, hwnd, paths, pt=(0, 0), nc=False):
         """Drops files on a window: posts WM_DROPFILES (wParam = the HDROP) to its thread and
@@ -266,7 +265,7 @@ class Desktop:
 
     def drops(self):
         """HDROPs made by drop_files and not yet freed by DragFinish."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_drops))
+        return _native.read_value(self._core.winsim_drops)
 
     # Known folders and task memory.
 
@@ -286,7 +285,7 @@ class Desktop:
     def task_blocks(self):
         """[(address, bytes), ...]: task-allocator blocks handed out (by SHGetKnownFolderPath)
         and not yet freed by CoTaskMemFree."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_task_blocks))
+        return _native.read_value(self._core.winsim_task_blocks)
 
     # Failures on request, the global heap and the clipboard.
 
@@ -300,11 +299,11 @@ class Desktop:
 
     def global_blocks(self):
         """[(handle, bytes, lock count, 'caller' or 'clipboard'), ...]: the live GlobalAlloc blocks."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_global_blocks))
+        return _native.read_value(self._core.winsim_global_blocks)
 
     def global_data(self, handle):
         """The bytes of a live global block, or None."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_global_data, handle or 0))
+        return _native.read_value(self._core.winsim_global_data, handle or 0)
 
     def hold_clipboard(self, hold=True):
         """Holds the clipboard open as another program would (OpenClipboard then fails), or lets
@@ -314,7 +313,7 @@ class Desktop:
 
     def clipboard(self):
         """{'open_by': thread id, 'test' or 0, 'owner': window, 'formats': {format: handle}}."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_clipboard))
+        return _native.read_value(self._core.winsim_clipboard)
 
     def clipboard_data(self):
         """{format: bytes} of what the clipboard holds."""
@@ -340,7 +339,7 @@ class Desktop:
         with 'id', 'kind', 'refs' (references callers hold), 'destroyed' (a caller's object whose
         count dropped to 0) and 'interfaces' ({name: interface pointer}). A Release too many is
         a fault, failing the test."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_com_objects))
+        return _native.read_value(self._core.winsim_com_objects)
 
     def force_com_result(self, entry, status):
         """From now until reset(), the COM entry `entry` ("IShellWindows::FindWindowSW",
@@ -405,7 +404,7 @@ class Desktop:
 
     def recycle_bin(self):
         """{'folder': the folder in use, 'items': [(original path, path in the bin), ...]}."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_recycle_bin))
+        return _native.read_value(self._core.winsim_recycle_bin)
 
     def set_file_operation_outcome(self, result, aborted=False):
         """The next SHFileOperationW answers `result` with the aborted flag `aborted`, and moves
@@ -425,11 +424,11 @@ class Desktop:
 
     def kernel_handles(self):
         """[(handle, 'token' or 'process', process id or 0), ...]: handles not yet closed."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_kernel_handles))
+        return _native.read_value(self._core.winsim_kernel_handles)
 
     def user_sid(self):
         """The text form of the identifier of the user the process runs as."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_user_sid))
+        return _native.read_value(self._core.winsim_user_sid)
 
 
     # GDI objects and injected failures.
@@ -453,7 +452,7 @@ class Desktop:
 
     def gdi_objects(self):
         """The live GDI objects: {'icons': [...], 'bitmaps': [...], 'dcs': [...]} (handles)."""
-        return ast.literal_eval(_native.read_text(self._core.winsim_gdi_objects))
+        return _native.read_value(self._core.winsim_gdi_objects)
 
 
     # The shell's icons.

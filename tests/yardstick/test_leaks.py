@@ -2,6 +2,7 @@
 # the wrong arguments, leaves no objects, memory blocks or references behind; the COM chain, the
 # records made per instance and the callback thunks included.
 import ctypes
+import types
 
 import pytest
 
@@ -19,6 +20,11 @@ def _swallow(error_type, call):
         except error_type:
             pass
     return run
+
+
+# Stand-ins for `self` whose label font does not unpack into three names.
+FOUR_FONTS = types.SimpleNamespace(label_font=lambda: ["Segoe UI", 12, 400, 0])
+NO_FONT = types.SimpleNamespace(label_font=lambda: 12)
 
 
 def _live(d):
@@ -51,6 +57,8 @@ WORKLOADS = {
     "monitor_for_point": (None, lambda y: y.monitor_for_point([{"x": 0, "y": 0, "w": 9, "h": 9}] * 3, 50, 50), 10000),
     "monitor_for_point, missing key": (None, _swallow(KeyError, lambda y: y.monitor_for_point([{}], 0, 0)), 10000),
     "wallpaper": (None, lambda y: y.wallpaper(), 10000),
+    "icon_metrics, a font of four values": (None, _swallow(ValueError, lambda y: Yardstick.icon_metrics(FOUR_FONTS)), 10000),
+    "icon_metrics, a font that is no sequence": (None, _swallow(TypeError, lambda y: Yardstick.icon_metrics(NO_FONT)), 10000),
 }
 ARGUMENT_ERRORS = {
     "__init__": lambda y: Yardstick(1),

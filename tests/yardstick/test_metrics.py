@@ -2,12 +2,16 @@
 # every way that chain can fail, with each pointer released once), the registry icon size, the
 # label font, and the metrics that combine them.
 import ctypes
+import itertools
 import winreg
 
 import pytest
 
+from support import native_entries
+
 E_FAIL, S_FALSE = -2147467259, 1
 BAGS = "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\Desktop"
+FILE, YARDSTICK = "model/zeviz_model/yardstick", "model.zeviz_model.yardstick.Yardstick"
 CHAIN = ["IShellWindows", "IDispatch", "IServiceProvider", "IShellBrowser", "IShellView", "IFolderView2"]
 
 
@@ -226,3 +230,83 @@ def test_icon_metrics_without_a_system_dpi_scales_by_one(ys, desktop):
     desktop.hide_export("user32", "GetDpiForSystem")
     desktop.set_desktop_view(icon_size=48, spacing=(151, 189))
     assert ys.icon_metrics()["cell_w"] == 151
+
+
+# ---- tuple unpacking, on the label font that icon_metrics unpacks ---------------------------------
+
+class Counted:
+    """Iterates `items`, then raises; counts the items handed out."""
+
+    def __init__(self, items, then=None):
+        self.items, self.then, self.taken = items, then, 0
+
+    def __iter__(self):
+        for item in self.items:
+            self.taken += 1
+            yield item
+        if self.then:
+            raise self.then
+
+
+class Indexed:
+    """Iterable only by the old protocol of subscripts from 0."""
+
+    def __getitem__(self, i):
+        if i < 3:
+            return ("Segoe UI", 12, 400)[i]
+        raise IndexError(i)
+
+
+class Sized:
+    """Has a length but no way to iterate."""
+
+    def __len__(self):
+        return 3
+
+
+class TupleOwnOrder(tuple):
+    def __iter__(self):
+        return iter(("Tahoma", 20, 700))
+
+
+def python_unpack(value):
+    family, font_px, weight = value
+    return family, font_px, weight
+
+
+FONT_VALUES = [
+    ("a tuple", lambda: ("Segoe UI", 12, 400)),
+    ("a list", lambda: ["Segoe UI", 12, 400]),
+    ("a tuple of four", lambda: ("Segoe UI", 12, 400, 1)),
+    ("a list of two", lambda: ["Segoe UI", 12]),
+    ("a text of two", lambda: "ab"),
+    ("an endless iterator", lambda: itertools.count()),
+    ("four items, then an error", lambda: Counted(["Segoe UI", 12, 400, 1], then=OSError("not read"))),
+    ("three items, then an error", lambda: Counted(["Segoe UI", 12, 400], then=OSError("read"))),
+    ("one item, then an error", lambda: Counted(["Segoe UI"], then=OSError("read"))),
+    ("subscripts", lambda: Indexed()),
+    ("a tuple subclass with its own order", lambda: TupleOwnOrder(("Segoe UI", 12, 400))),
+    ("an int", lambda: 5),
+    ("None", lambda: None),
+    ("a length only", lambda: Sized()),
+    ("a generator that fails at once", lambda: (1 / 0 for _ in range(3))),
+]
+
+
+@pytest.mark.parametrize("make", [make for _, make in FONT_VALUES], ids=[name for name, _ in FONT_VALUES])
+def test_icon_metrics_unpacks_the_font_as_python_does(yardstick, ys, desktop, make):
+    # Reading stops where the interpreter's stops: an item past the fourth is never asked for.
+    expected_value, got_value = make(), make()
+    ys.label_font = lambda: got_value
+    try:
+        expected = python_unpack(expected_value)
+    except Exception as error:
+        with pytest.raises(type(error)) as info:
+            ys.icon_metrics()
+        assert str(info.value) == str(error)
+        assert native_entries(info.value)[0] == (FILE, f"{YARDSTICK}.icon_metrics")
+    else:
+        got = ys.icon_metrics()
+        assert (got["font_family"], got["font_px"], got["font_weight"]) == expected
+    if isinstance(expected_value, Counted):
+        assert got_value.taken == expected_value.taken

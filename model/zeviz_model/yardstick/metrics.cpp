@@ -26,24 +26,6 @@ py::object smaller(py::handle a, py::handle b) {
   return py::reinterpret_borrow<py::object>(holds(b, a, Py_LT) ? b : a);
 }
 
-// a, b, ... = value, for N names
-template <std::size_t N>
-std::array<py::object, N> unpack(py::handle value) {
-  py::object items = owned(PySequence_Tuple(value.ptr()));
-  const Py_ssize_t n = PyTuple_GET_SIZE(items.ptr());
-  if (n != static_cast<Py_ssize_t>(N)) {
-    if (n > static_cast<Py_ssize_t>(N)) {
-      PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", N);
-    } else {
-      PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zd)", N, n);
-    }
-    throw py::error_already_set();
-  }
-  std::array<py::object, N> names;
-  for (std::size_t i = 0; i < N; ++i) names[i] = py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), i));
-  return names;
-}
-
 py::object default_font() { return N.default_font.object(); }
 
 }  // namespace
@@ -182,7 +164,7 @@ py::object registry_icon_size(py::handle self) {
                                  winreg.attr(N.KEY_READ));
     return zeviz::with_cleanup(
         [&]() -> py::object {
-          auto [value, _] = unpack<2>(call_method(winreg, N.QueryValueEx, key, N.IconSize));
+          auto [value, _] = zeviz::unpack<2>(call_method(winreg, N.QueryValueEx, key, N.IconSize));
           return zeviz::integer(value);
         },
         [&] { call_method(winreg, N.CloseKey, key); });
@@ -245,7 +227,7 @@ py::object label_font(py::handle self) {
 //     return {"size": size, "cell_w": round(cell_w), "cell_h": round(cell_h), "font_px": font_px,
 //             "font_family": family, "font_weight": weight, "live": live}
 py::object icon_metrics(py::handle self) {
-  auto [family, font_px, weight] = unpack<3>(call_method(self, N.label_font));
+  auto [family, font_px, weight] = zeviz::unpack<3>(call_method(self, N.label_font));
   py::object got = call_method(self, N._folder_view_metrics);
   py::object scale = divide(call_method(self, N.system_dpi), N.f96);
   py::object size, cell_w, cell_h;

@@ -57,6 +57,7 @@ WORKLOADS = {
     "monitor_for_point": (None, lambda y: y.monitor_for_point([{"x": 0, "y": 0, "w": 9, "h": 9}] * 3, 50, 50), 10000),
     "monitor_for_point, missing key": (None, _swallow(KeyError, lambda y: y.monitor_for_point([{}], 0, 0)), 10000),
     "wallpaper": (None, lambda y: y.wallpaper(), 10000),
+    "_release, an integer": (None, _swallow(AttributeError, lambda y: y._release(ctypes.c_void_p(), 5)), 10000),
     "icon_metrics, a font of four values": (None, _swallow(ValueError, lambda y: Yardstick.icon_metrics(FOUR_FONTS)), 10000),
     "icon_metrics, a font that is no sequence": (None, _swallow(TypeError, lambda y: Yardstick.icon_metrics(NO_FONT)), 10000),
 }

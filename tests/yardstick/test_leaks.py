@@ -22,6 +22,11 @@ def _swallow(error_type, call):
     return run
 
 
+def _without_prototype(y):
+    y.MONITORENUMPROC = None
+    return y
+
+
 # Stand-ins for `self` whose label font does not unpack into three names.
 FOUR_FONTS = types.SimpleNamespace(label_font=lambda: ["Segoe UI", 12, 400, 0])
 NO_FONT = types.SimpleNamespace(label_font=lambda: 12)
@@ -58,6 +63,7 @@ WORKLOADS = {
     "monitor_for_point, missing key": (None, _swallow(KeyError, lambda y: y.monitor_for_point([{}], 0, 0)), 10000),
     "wallpaper": (None, lambda y: y.wallpaper(), 10000),
     "_release, an integer": (None, _swallow(AttributeError, lambda y: y._release(ctypes.c_void_p(), 5)), 10000),
+    "monitors, no callback prototype": (None, _swallow(TypeError, lambda y: _without_prototype(y).monitors()), 4000),
     "icon_metrics, a font of four values": (None, _swallow(ValueError, lambda y: Yardstick.icon_metrics(FOUR_FONTS)), 10000),
     "icon_metrics, a font that is no sequence": (None, _swallow(TypeError, lambda y: Yardstick.icon_metrics(NO_FONT)), 10000),
 }

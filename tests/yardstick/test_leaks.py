@@ -64,6 +64,7 @@ WORKLOADS = {
     "wallpaper": (None, lambda y: y.wallpaper(), 10000),
     "_release, an integer": (None, _swallow(AttributeError, lambda y: y._release(ctypes.c_void_p(), 5)), 10000),
     "monitors, no callback prototype": (None, _swallow(TypeError, lambda y: _without_prototype(y).monitors()), 4000),
+    "monitor_for_point, a dict": (None, _swallow(KeyError, lambda y: y.monitor_for_point({}, 0, 0)), 10000),
     "icon_metrics, a font of four values": (None, _swallow(ValueError, lambda y: Yardstick.icon_metrics(FOUR_FONTS)), 10000),
     "icon_metrics, a font that is no sequence": (None, _swallow(TypeError, lambda y: Yardstick.icon_metrics(NO_FONT)), 10000),
 }

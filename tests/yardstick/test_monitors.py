@@ -159,3 +159,49 @@ def test_monitor_for_point_lets_bad_lists_raise(yardstick, monitors, point, erro
     with pytest.raises(error):
         yardstick.Yardstick.monitor_for_point(monitors, *point)
 
+
+def python_monitor_for_point(monitors, x, y):
+    best = monitors[0]
+    best_d = None
+    for m in monitors:
+        if m["x"] <= x < m["x"] + m["w"] and m["y"] <= y < m["y"] + m["h"]:
+            return m
+        dx = max(m["x"] - x, 0, x - (m["x"] + m["w"]))
+        dy = max(m["y"] - y, 0, y - (m["y"] + m["h"]))
+        d = dx * dx + dy * dy
+        if best_d is None or d < best_d:
+            best, best_d = m, d
+    return best
+
+
+class Lookup:
+    """Answers subscripts only: no length, no iteration past its own __getitem__."""
+
+    def __init__(self, items):
+        self.items = items
+
+    def __getitem__(self, key):
+        return self.items[key]
+
+
+@pytest.mark.parametrize("monitors", [
+    {},  # a mapping: the first entry is its key 0
+    {0: MAIN},
+    {"x": 0},
+    None,
+    5,
+    "",
+    "ab",
+    Lookup([MAIN, LEFT]),
+    Lookup({0: MAIN}),
+    (MAIN, LEFT),
+], ids=repr)
+def test_monitor_for_point_reads_its_list_as_python_does(yardstick, monitors):
+    try:
+        expected = python_monitor_for_point(monitors, -5, 5)
+    except Exception as error:
+        with pytest.raises(type(error)) as info:
+            yardstick.Yardstick.monitor_for_point(monitors, -5, 5)
+        assert str(info.value) == str(error)
+    else:
+        assert yardstick.Yardstick.monitor_for_point(monitors, -5, 5) is expected

@@ -163,7 +163,7 @@ py::object monitors_sort_key(zeviz::Scope&, py::handle m) {
 //             best, best_d = m, d
 //     return best
 py::object monitor_for_point(py::handle monitors, py::handle x, py::handle y) {
-  py::object best = owned(PySequence_GetItem(monitors.ptr(), 0));
+  py::object best = monitors[N.zero];
   py::object best_d = py::none();
   for (py::handle m : monitors) {
     // Each operand is read where the expression reads it, so a missing key raises at its place.

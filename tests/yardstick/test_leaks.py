@@ -93,3 +93,18 @@ def test_argument_errors_leave_no_residue(ys, name):
     call = ARGUMENT_ERRORS[name]
     swallowing = _swallow(TypeError, call)
     assert_no_residue(lambda: swallowing(ys), 10000)
+
+
+def test_holders_that_fail_half_made_leave_no_residue(ys, monkeypatch):
+    import model.zeviz_model.yardstick as module
+    made = []
+
+    def c_void_p():  # every third holder fails: the generator and two holders are dropped
+        made.append(1)
+        if len(made) % 3 == 0:
+            raise RuntimeError("no holder")
+        return ctypes.c_void_p()
+
+    monkeypatch.setattr(module, "ctypes", types.SimpleNamespace(**{**vars(ctypes), "c_void_p": c_void_p}))
+    run = _swallow(RuntimeError, lambda y: y._folder_view_metrics())
+    assert_no_residue(lambda: run(ys), 4000, before_measuring=made.clear)

@@ -3,6 +3,7 @@
 # label font, and the metrics that combine them.
 import ctypes
 import itertools
+import types
 import winreg
 
 import pytest
@@ -169,6 +170,25 @@ def test_an_interrupt_in_the_chain_passes_on_after_the_release(ys, desktop, yard
         ys._folder_view_metrics()
     assert releases(desktop) == ["IServiceProvider", "IDispatch", "IShellWindows"]
     settled(desktop)
+
+
+@pytest.mark.parametrize("error", [RuntimeError("no holder"), KeyboardInterrupt()])
+def test_an_error_making_the_holders_passes_out_from_the_generator_expression(yardstick, ys, desktop, monkeypatch,
+                                                                               error):
+    desktop.set_desktop_view()
+    made = []
+
+    def c_void_p():
+        made.append(1)
+        if len(made) == 3:
+            raise error
+        return ctypes.c_void_p()
+
+    monkeypatch.setattr(yardstick, "ctypes", types.SimpleNamespace(**{**vars(ctypes), "c_void_p": c_void_p}))
+    with pytest.raises(type(error)) as info:
+        ys._folder_view_metrics()
+    assert native_entries(info.value) == [(FILE, f"{YARDSTICK}._folder_view_metrics"), (FILE, "genexpr")]
+    assert len(made) == 3 and desktop.com_objects() == []  # nothing made, nothing to release
 
 
 def test_a_failing_com_start_passes_out_and_nothing_is_made(ys, desktop):

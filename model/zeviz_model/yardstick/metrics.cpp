@@ -2,6 +2,7 @@
 // the shell's COM objects, the icon size stored in the registry, the label font, and the metrics
 // that combine them.
 #include "com_init.h"
+#include "generator.h"
 #include "imports.h"
 #include "yardstick.h"
 
@@ -24,6 +25,12 @@ py::object larger(py::handle a, py::handle b) {
 }
 py::object smaller(py::handle a, py::handle b) {
   return py::reinterpret_borrow<py::object>(holds(b, a, Py_LT) ? b : a);
+}
+
+// ctypes.c_void_p(), one round of the holders' generator
+bool null_holder_step(const zeviz::Scope&, py::handle, py::object& out) {
+  out = call_method(M.global(N.ctypes), N.c_void_p);
+  return true;
 }
 
 py::object default_font() { return N.default_font.object(); }
@@ -85,11 +92,8 @@ py::object system_dpi(py::handle self) {
 py::object folder_view_metrics(py::handle self) {
   call_method(self, N._com_init);
   py::object ole32 = M.global(N.ctypes).attr(N.windll).attr(N.ole32);
-  std::vector<py::object> holders;
-  for (py::handle _ : zeviz::RangeLoop(N.range, N.n6)) {
-    (void)_;
-    holders.push_back(call_method(M.global(N.ctypes), N.c_void_p));
-  }
+  std::array<py::object, 6> holders =
+      zeviz::unpack<6>(zeviz::call(M.make_inner(kFolderViewMetricsGenexpr), zeviz::call(N.range, N.n6)));
   py::object &sw = holders[0], &disp = holders[1], &sp = holders[2], &sb = holders[3], &sv = holders[4],
              &fv = holders[5];
   return zeviz::with_cleanup(
@@ -140,6 +144,11 @@ py::object folder_view_metrics(py::handle self) {
         }, [] { return py::object(py::none()); });
       },
       [&] { call_method(self, N._release, fv, sv, sb, sp, disp, sw); });
+}
+
+// (ctypes.c_void_p() for _ in <source>), made with the source's iterator as the interpreter does.
+py::object folder_view_metrics_genexpr(py::handle source) {
+  return zeviz::make_generator(M, "genexpr", source, &null_holder_step);
 }
 
 // def _registry_icon_size(self):

@@ -1,6 +1,7 @@
 # The desktop's icon grid: system DPI, the live folder view through the shell's COM objects (and
 # every way that chain can fail, with each pointer released once), the registry icon size, the
 # label font, and the metrics that combine them.
+import builtins
 import ctypes
 import itertools
 import types
@@ -95,6 +96,47 @@ def test_registry_icon_size(ys, desktop, data, kind, expected):
 def test_registry_icon_size_takes_the_value_only_from_a_value_and_type_pair(ys, desktop, monkeypatch, answer):
     desktop.set_registry_value(BAGS, "IconSize", 64)
     monkeypatch.setattr(winreg, "QueryValueEx", lambda key, name: answer)
+    assert ys._registry_icon_size() == 48
+
+
+@pytest.fixture
+def import_hook(monkeypatch):
+    """builtins.__import__ replaced by a hook that records what each import asks and goes on."""
+    asked, real = [], builtins.__import__
+
+    def hook(name, globals=None, locals=None, fromlist=(), level=0):
+        asked.append((name, globals, locals, fromlist, level))
+        return real(name, globals, locals, fromlist, level)
+
+    monkeypatch.setattr(builtins, "__import__", hook)
+    return asked
+
+
+@pytest.mark.parametrize("method", ["_registry_icon_size", "wallpaper"])
+def test_the_registry_is_imported_through_the_import_hook_on_each_call(yardstick, ys, desktop, import_hook, method):
+    def plain():
+        import winreg  # noqa: F401
+
+    plain()
+    [plain_ask] = [ask for ask in import_hook if ask[0] == "winreg"]
+    import_hook.clear()
+    getattr(ys, method)()
+    getattr(ys, method)()
+    module_asks = [ask for ask in import_hook if ask[0] == "winreg"]
+    assert module_asks == [("winreg", vars(yardstick), None, None, 0)] * 2
+    assert plain_ask[2:] == module_asks[0][2:]  # as plain Python asks it, its own globals apart
+
+
+def test_an_import_hook_that_refuses_the_registry_gives_the_default(ys, desktop, monkeypatch):
+    desktop.set_registry_value(BAGS, "IconSize", 64)
+    real = builtins.__import__
+
+    def refusing(name, *args):
+        if name == "winreg":
+            raise ImportError("no registry here")
+        return real(name, *args)
+
+    monkeypatch.setattr(builtins, "__import__", refusing)
     assert ys._registry_icon_size() == 48
 
 

@@ -114,6 +114,33 @@ def test_a_failed_body_is_forgotten(python_run, breaking, mending, error):
     assert "loaded: FenceNative" in out
 
 
+def test_the_body_imports_ask_the_import_hook_as_a_python_module_body_does(python_run, tmp_path):
+    # paddock's body next to a Python module with the same four statements, both loaded under a
+    # hook: each statement asks with its module's namespace as both globals and locals.
+    (tmp_path / "plain_body.py").write_text("import ctypes\nimport threading\nimport time\nfrom ctypes import wintypes\n")
+    result = python_run(textwrap.dedent(f"""
+        import builtins, ctypes, threading, time  # loaded already: only the statements are seen
+        real, asked = builtins.__import__, []
+        def hook(name, globals=None, locals=None, fromlist=(), level=0):
+            if globals is not None and globals.get("__name__") in ("plain_body", "{PADDOCK}"):
+                same = locals is globals and globals is sys.modules[globals["__name__"]].__dict__
+                asked.append((globals["__name__"], name, same, fromlist, level))
+            return real(name, globals, locals, fromlist, level)
+        builtins.__import__ = hook
+        sys.path.insert(0, {str(tmp_path)!r})
+        import plain_body
+        import model.zeviz_model.paddock
+        for ask in asked:
+            print(*ask)
+    """))
+    assert result.returncode == 0, result.stderr
+    plain = [line.split(" ", 1)[1] for line in result.stdout.splitlines() if line.startswith("plain_body ")]
+    native = [line.split(" ", 1)[1] for line in result.stdout.splitlines() if line.startswith(PADDOCK + " ")]
+    assert plain == ["ctypes True None 0", "threading True None 0", "time True None 0",
+                     "ctypes True ('wintypes',) 0"]
+    assert native == plain
+
+
 PY312 = sorted(glob.glob("/root/.pyenv/versions/3.12*/bin/python3.12"))
 PY312_BUILD = BUILD / "py312" / "python"
 needs_312 = pytest.mark.skipif(not PY312 or not PY312_BUILD.exists(),

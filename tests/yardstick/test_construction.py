@@ -191,6 +191,27 @@ def test_release_lets_a_non_holder_raise(ys):
         ys._release("not a holder")
 
 
+def python_release(*ptrs):
+    """The release as plain Python reads its arguments, up to the first call it would make."""
+    for p in ptrs:
+        if not p or not p.value:
+            continue
+
+
+@pytest.mark.parametrize("ptr", [5, True, -1, 2**70])
+def test_release_takes_no_integer_for_an_interface_address(ys, fake, ptr):
+    # `p.value` is read before anything is called: a true integer has none, so nothing at the
+    # address it names is read; the live holder before it is still released.
+    live = fake("live")
+    with pytest.raises(AttributeError) as info:
+        ys._release(live.holder(), ptr)
+    with pytest.raises(AttributeError) as plain:
+        python_release(ptr)
+    assert str(info.value) == str(plain.value)
+    assert native_entries(info.value) == [("model/zeviz_model/yardstick", f"{MODULE}.Yardstick._release")]
+    assert fake.log == [("live", "Release", live.address)]
+
+
 def test_com_starts_once_per_thread_and_instance_on_its_own_store(yardstick, ys, desktop):
     import threading
 

@@ -2,6 +2,7 @@
 # the wrong arguments, leaves no objects, memory blocks or references behind; the COM chain, the
 # records made per instance and the callback thunks included.
 import ctypes
+import types
 
 import pytest
 
@@ -19,6 +20,16 @@ def _swallow(error_type, call):
         except error_type:
             pass
     return run
+
+
+def _without_prototype(y):
+    y.MONITORENUMPROC = None
+    return y
+
+
+# Stand-ins for `self` whose label font does not unpack into three names.
+FOUR_FONTS = types.SimpleNamespace(label_font=lambda: ["Segoe UI", 12, 400, 0])
+NO_FONT = types.SimpleNamespace(label_font=lambda: 12)
 
 
 def _live(d):
@@ -51,6 +62,11 @@ WORKLOADS = {
     "monitor_for_point": (None, lambda y: y.monitor_for_point([{"x": 0, "y": 0, "w": 9, "h": 9}] * 3, 50, 50), 10000),
     "monitor_for_point, missing key": (None, _swallow(KeyError, lambda y: y.monitor_for_point([{}], 0, 0)), 10000),
     "wallpaper": (None, lambda y: y.wallpaper(), 10000),
+    "_release, an integer": (None, _swallow(AttributeError, lambda y: y._release(ctypes.c_void_p(), 5)), 10000),
+    "monitors, no callback prototype": (None, _swallow(TypeError, lambda y: _without_prototype(y).monitors()), 4000),
+    "monitor_for_point, a dict": (None, _swallow(KeyError, lambda y: y.monitor_for_point({}, 0, 0)), 10000),
+    "icon_metrics, a font of four values": (None, _swallow(ValueError, lambda y: Yardstick.icon_metrics(FOUR_FONTS)), 10000),
+    "icon_metrics, a font that is no sequence": (None, _swallow(TypeError, lambda y: Yardstick.icon_metrics(NO_FONT)), 10000),
 }
 ARGUMENT_ERRORS = {
     "__init__": lambda y: Yardstick(1),
@@ -77,3 +93,18 @@ def test_argument_errors_leave_no_residue(ys, name):
     call = ARGUMENT_ERRORS[name]
     swallowing = _swallow(TypeError, call)
     assert_no_residue(lambda: swallowing(ys), 10000)
+
+
+def test_holders_that_fail_half_made_leave_no_residue(ys, monkeypatch):
+    import model.zeviz_model.yardstick as module
+    made = []
+
+    def c_void_p():  # every third holder fails: the generator and two holders are dropped
+        made.append(1)
+        if len(made) % 3 == 0:
+            raise RuntimeError("no holder")
+        return ctypes.c_void_p()
+
+    monkeypatch.setattr(module, "ctypes", types.SimpleNamespace(**{**vars(ctypes), "c_void_p": c_void_p}))
+    run = _swallow(RuntimeError, lambda y: y._folder_view_metrics())
+    assert_no_residue(lambda: run(ys), 4000, before_measuring=made.clear)

@@ -1,13 +1,19 @@
 # The desktop's icon grid: system DPI, the live folder view through the shell's COM objects (and
 # every way that chain can fail, with each pointer released once), the registry icon size, the
 # label font, and the metrics that combine them.
+import builtins
 import ctypes
+import itertools
+import types
 import winreg
 
 import pytest
 
+from support import native_entries
+
 E_FAIL, S_FALSE = -2147467259, 1
 BAGS = "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\Desktop"
+FILE, YARDSTICK = "model/zeviz_model/yardstick", "model.zeviz_model.yardstick.Yardstick"
 CHAIN = ["IShellWindows", "IDispatch", "IServiceProvider", "IShellBrowser", "IShellView", "IFolderView2"]
 
 
@@ -93,6 +99,47 @@ def test_registry_icon_size_takes_the_value_only_from_a_value_and_type_pair(ys, 
     assert ys._registry_icon_size() == 48
 
 
+@pytest.fixture
+def import_hook(monkeypatch):
+    """builtins.__import__ replaced by a hook that records what each import asks and goes on."""
+    asked, real = [], builtins.__import__
+
+    def hook(name, globals=None, locals=None, fromlist=(), level=0):
+        asked.append((name, globals, locals, fromlist, level))
+        return real(name, globals, locals, fromlist, level)
+
+    monkeypatch.setattr(builtins, "__import__", hook)
+    return asked
+
+
+@pytest.mark.parametrize("method", ["_registry_icon_size", "wallpaper"])
+def test_the_registry_is_imported_through_the_import_hook_on_each_call(yardstick, ys, desktop, import_hook, method):
+    def plain():
+        import winreg  # noqa: F401
+
+    plain()
+    [plain_ask] = [ask for ask in import_hook if ask[0] == "winreg"]
+    import_hook.clear()
+    getattr(ys, method)()
+    getattr(ys, method)()
+    module_asks = [ask for ask in import_hook if ask[0] == "winreg"]
+    assert module_asks == [("winreg", vars(yardstick), None, None, 0)] * 2
+    assert plain_ask[2:] == module_asks[0][2:]  # as plain Python asks it, its own globals apart
+
+
+def test_an_import_hook_that_refuses_the_registry_gives_the_default(ys, desktop, monkeypatch):
+    desktop.set_registry_value(BAGS, "IconSize", 64)
+    real = builtins.__import__
+
+    def refusing(name, *args):
+        if name == "winreg":
+            raise ImportError("no registry here")
+        return real(name, *args)
+
+    monkeypatch.setattr(builtins, "__import__", refusing)
+    assert ys._registry_icon_size() == 48
+
+
 def test_registry_icon_size_missing_and_read_on_each_call(ys, desktop):
     assert ys._registry_icon_size() == 48
     desktop.set_registry_value(BAGS, "Other", 1)
@@ -167,6 +214,25 @@ def test_an_interrupt_in_the_chain_passes_on_after_the_release(ys, desktop, yard
     settled(desktop)
 
 
+@pytest.mark.parametrize("error", [RuntimeError("no holder"), KeyboardInterrupt()])
+def test_an_error_making_the_holders_passes_out_from_the_generator_expression(yardstick, ys, desktop, monkeypatch,
+                                                                               error):
+    desktop.set_desktop_view()
+    made = []
+
+    def c_void_p():
+        made.append(1)
+        if len(made) == 3:
+            raise error
+        return ctypes.c_void_p()
+
+    monkeypatch.setattr(yardstick, "ctypes", types.SimpleNamespace(**{**vars(ctypes), "c_void_p": c_void_p}))
+    with pytest.raises(type(error)) as info:
+        ys._folder_view_metrics()
+    assert native_entries(info.value) == [(FILE, f"{YARDSTICK}._folder_view_metrics"), (FILE, "genexpr")]
+    assert len(made) == 3 and desktop.com_objects() == []  # nothing made, nothing to release
+
+
 def test_a_failing_com_start_passes_out_and_nothing_is_made(ys, desktop):
     ys._com_init = lambda: 1 / 0
     with pytest.raises(ZeroDivisionError):
@@ -226,3 +292,83 @@ def test_icon_metrics_without_a_system_dpi_scales_by_one(ys, desktop):
     desktop.hide_export("user32", "GetDpiForSystem")
     desktop.set_desktop_view(icon_size=48, spacing=(151, 189))
     assert ys.icon_metrics()["cell_w"] == 151
+
+
+# ---- tuple unpacking, on the label font that icon_metrics unpacks ---------------------------------
+
+class Counted:
+    """Iterates `items`, then raises; counts the items handed out."""
+
+    def __init__(self, items, then=None):
+        self.items, self.then, self.taken = items, then, 0
+
+    def __iter__(self):
+        for item in self.items:
+            self.taken += 1
+            yield item
+        if self.then:
+            raise self.then
+
+
+class Indexed:
+    """Iterable only by the old protocol of subscripts from 0."""
+
+    def __getitem__(self, i):
+        if i < 3:
+            return ("Segoe UI", 12, 400)[i]
+        raise IndexError(i)
+
+
+class Sized:
+    """Has a length but no way to iterate."""
+
+    def __len__(self):
+        return 3
+
+
+class TupleOwnOrder(tuple):
+    def __iter__(self):
+        return iter(("Tahoma", 20, 700))
+
+
+def python_unpack(value):
+    family, font_px, weight = value
+    return family, font_px, weight
+
+
+FONT_VALUES = [
+    ("a tuple", lambda: ("Segoe UI", 12, 400)),
+    ("a list", lambda: ["Segoe UI", 12, 400]),
+    ("a tuple of four", lambda: ("Segoe UI", 12, 400, 1)),
+    ("a list of two", lambda: ["Segoe UI", 12]),
+    ("a text of two", lambda: "ab"),
+    ("an endless iterator", lambda: itertools.count()),
+    ("four items, then an error", lambda: Counted(["Segoe UI", 12, 400, 1], then=OSError("not read"))),
+    ("three items, then an error", lambda: Counted(["Segoe UI", 12, 400], then=OSError("read"))),
+    ("one item, then an error", lambda: Counted(["Segoe UI"], then=OSError("read"))),
+    ("subscripts", lambda: Indexed()),
+    ("a tuple subclass with its own order", lambda: TupleOwnOrder(("Segoe UI", 12, 400))),
+    ("an int", lambda: 5),
+    ("None", lambda: None),
+    ("a length only", lambda: Sized()),
+    ("a generator that fails at once", lambda: (1 / 0 for _ in range(3))),
+]
+
+
+@pytest.mark.parametrize("make", [make for _, make in FONT_VALUES], ids=[name for name, _ in FONT_VALUES])
+def test_icon_metrics_unpacks_the_font_as_python_does(yardstick, ys, desktop, make):
+    # Reading stops where the interpreter's stops: an item past the fourth is never asked for.
+    expected_value, got_value = make(), make()
+    ys.label_font = lambda: got_value
+    try:
+        expected = python_unpack(expected_value)
+    except Exception as error:
+        with pytest.raises(type(error)) as info:
+            ys.icon_metrics()
+        assert str(info.value) == str(error)
+        assert native_entries(info.value)[0] == (FILE, f"{YARDSTICK}.icon_metrics")
+    else:
+        got = ys.icon_metrics()
+        assert (got["font_family"], got["font_px"], got["font_weight"]) == expected
+    if isinstance(expected_value, Counted):
+        assert got_value.taken == expected_value.taken

@@ -2,6 +2,8 @@
 # and the monitor that holds (or lies nearest to) a point.
 import pytest
 
+from support import native_entries
+
 E_INVALIDARG = -2147024809
 KEYS = ["x", "y", "w", "h", "wx", "wy", "ww", "wh", "dpi", "primary"]
 
@@ -97,6 +99,21 @@ def test_a_failing_enumeration_keeps_what_was_made_or_falls_back(ys, desktop):
     assert ys.monitors() == [entry(0, 0, 1920, 1080, (0, 0, 1920, 1032), 96, True)]
 
 
+@pytest.mark.parametrize("prototype, error", [
+    (None, TypeError),  # not callable
+    (lambda cb: 1 / 0, ZeroDivisionError),
+    (lambda cb: (_ for _ in ()).throw(KeyboardInterrupt), KeyboardInterrupt),
+])
+def test_an_error_making_the_callback_thunk_reaches_the_caller(ys, desktop, prototype, error):
+    # Only the enumeration is guarded: no made-up screen stands in for a thunk that was never made.
+    desktop.set_monitors([monitor(0, 0, 10, 10)])
+    ys.MONITORENUMPROC = prototype
+    with pytest.raises(error) as info:
+        ys.monitors()
+    assert native_entries(info.value) == [("model/zeviz_model/yardstick", "model.zeviz_model.yardstick.Yardstick.monitors")]
+    assert "EnumDisplayMonitors" not in [name for name, _ in desktop.calls()]
+
+
 # ---- monitor_for_point -------------------------------------------------------------------------
 
 LEFT = entry(-1920, 0, 1920, 1080)
@@ -141,3 +158,50 @@ def test_monitor_for_point_returns_the_lists_own_entry_on_a_class_or_instance(ys
 def test_monitor_for_point_lets_bad_lists_raise(yardstick, monitors, point, error):
     with pytest.raises(error):
         yardstick.Yardstick.monitor_for_point(monitors, *point)
+
+
+def python_monitor_for_point(monitors, x, y):
+    best = monitors[0]
+    best_d = None
+    for m in monitors:
+        if m["x"] <= x < m["x"] + m["w"] and m["y"] <= y < m["y"] + m["h"]:
+            return m
+        dx = max(m["x"] - x, 0, x - (m["x"] + m["w"]))
+        dy = max(m["y"] - y, 0, y - (m["y"] + m["h"]))
+        d = dx * dx + dy * dy
+        if best_d is None or d < best_d:
+            best, best_d = m, d
+    return best
+
+
+class Lookup:
+    """Answers subscripts only: no length, no iteration past its own __getitem__."""
+
+    def __init__(self, items):
+        self.items = items
+
+    def __getitem__(self, key):
+        return self.items[key]
+
+
+@pytest.mark.parametrize("monitors", [
+    {},  # a mapping: the first entry is its key 0
+    {0: MAIN},
+    {"x": 0},
+    None,
+    5,
+    "",
+    "ab",
+    Lookup([MAIN, LEFT]),
+    Lookup({0: MAIN}),
+    (MAIN, LEFT),
+], ids=repr)
+def test_monitor_for_point_reads_its_list_as_python_does(yardstick, monitors):
+    try:
+        expected = python_monitor_for_point(monitors, -5, 5)
+    except Exception as error:
+        with pytest.raises(type(error)) as info:
+            yardstick.Yardstick.monitor_for_point(monitors, -5, 5)
+        assert str(info.value) == str(error)
+    else:
+        assert yardstick.Yardstick.monitor_for_point(monitors, -5, 5) is expected

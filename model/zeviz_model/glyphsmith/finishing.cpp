@@ -42,34 +42,6 @@ py::object data_uri(py::handle png) {
   return owned(PyNumber_Add(N.data_uri_prefix.ptr(), text.ptr()));
 }
 
-// a, b = value
-std::pair<py::object, py::object> unpack_pair(py::handle value) {
-  // The interpreter's own shortcut for a pair.
-  if (PyTuple_CheckExact(value.ptr()) && PyTuple_GET_SIZE(value.ptr()) == 2) {
-    return {py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(value.ptr(), 0)),
-            py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(value.ptr(), 1))};
-  }
-  py::object iterator = owned(PyObject_GetIter(value.ptr()));
-  py::object items[2];
-  for (auto& item : items) {
-    PyObject* next = PyIter_Next(iterator.ptr());
-    if (!next) {
-      if (PyErr_Occurred()) throw py::error_already_set();
-      PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected 2, got %d)", &item == items ? 0 : 1);
-      throw py::error_already_set();
-    }
-    item = py::reinterpret_steal<py::object>(next);
-  }
-  PyObject* extra = PyIter_Next(iterator.ptr());
-  if (extra) {
-    Py_DECREF(extra);
-    PyErr_SetString(PyExc_ValueError, "too many values to unpack (expected 2)");
-    throw py::error_already_set();
-  }
-  if (PyErr_Occurred()) throw py::error_already_set();
-  return {items[0], items[1]};
-}
-
 // def _finalize(self, img, px=None):
 //     px = int(px or self.ICON_PX)
 //     if img is None:
@@ -126,7 +98,7 @@ py::object finalize(py::handle self, py::handle img_in, py::handle px_in) {
               return 0;
             },
             0);
-        auto [w, h] = unpack_pair(img.attr(N.size));
+        auto [w, h] = zeviz::unpack<2>(img.attr(N.size));
         if (holds(w, N.zero, Py_LE) || holds(h, N.zero, Py_LE)) return py::none();
         if (holds(w, h, Py_NE)) {
           py::object s = max_of(w, h);

@@ -274,10 +274,9 @@ enum : std::size_t { edge };
 
 using zeviz::owned;
 
-// What several areas share: px = int(px or self.ICON_PX); the data URI of PNG bytes; a, b = value
+// What several areas share: px = int(px or self.ICON_PX); the data URI of PNG bytes
 py::object edge_length(py::handle self, py::handle px);
 py::object data_uri(py::handle png);
-std::pair<py::object, py::object> unpack_pair(py::handle value);
 
 // construction, records, prototypes, size picking, COM start-up
 py::object init(py::handle self, py::handle cache_dir);

@@ -83,7 +83,7 @@ py::object hicon_to_image(py::handle self, py::handle hicon) {
         color = call_method(self, N._read_dib, memdc, hbm_color, w, h);
         if (color.is_none()) return py::none();
         py::object img = picture_from(color, w, h);
-        amax = unpack_pair(call_method(call_method(img, N.getchannel, N.A), N.getextrema)).second;
+        amax = zeviz::unpack<2>(call_method(call_method(img, N.getchannel, N.A), N.getextrema))[1];
         if (zeviz::equal(amax, N.zero)) {
           mask = truth(hbm_mask) ? call_method(self, N._read_dib, memdc, hbm_mask, w, h) : py::object(py::none());
           if (mask.is_none()) {

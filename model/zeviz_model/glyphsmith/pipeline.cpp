@@ -185,7 +185,7 @@ py::object nonblank(py::handle img) {
   return zeviz::guarded(
       [&]() -> py::object {
         if (truth(owned(PyObject_RichCompare(img.attr(N.mode).ptr(), N.RGBA.ptr(), Py_NE)))) return py::bool_(true);
-        py::object hi = unpack_pair(call_method(call_method(img, N.getchannel, N.A), N.getextrema)).second;
+        auto [_, hi] = zeviz::unpack<2>(call_method(call_method(img, N.getchannel, N.A), N.getextrema));
         return owned(PyObject_RichCompare(hi.ptr(), N.n16.ptr(), Py_GT));
       },
       [] { return py::object(py::bool_(true)); });

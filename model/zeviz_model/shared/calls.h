@@ -1,11 +1,13 @@
-// Calls, arithmetic, comparisons, membership and counted loops of method bodies, made the way the
-// interpreter's own bytecode makes them: arguments on the stack, no argument tuple or bound method
-// of our own, and every name still looked up at the moment of use.
+// Calls, arithmetic, comparisons, membership, counted loops and tuple unpacking of method bodies,
+// made the way the interpreter's own bytecode makes them: arguments on the stack, no argument
+// tuple or bound method of our own, and every name still looked up at the moment of use.
 #pragma once
 
 #include "constants.h"
 #include "python.h"
 
+#include <array>
+#include <cstddef>
 #include <optional>
 #include <type_traits>
 
@@ -22,6 +24,9 @@ ZEVIZ_ALWAYS_INLINE PyObject* stack_entry(const Argument& argument) {
                 "`*x` and `**x` pass x itself here: unpack into separate arguments");
   return argument.ptr();
 }
+
+// Unpacks `value` into `count` new references at `targets`, or raises leaving none (see unpack).
+void unpack_into(PyObject* value, PyObject** targets, Py_ssize_t count);
 
 // module.name(args...) for a plain module, args[0] being the module: the function is taken from
 // the namespace where the interpreter's lookup ends there, else found by the full lookup.
@@ -173,5 +178,20 @@ class RangeLoop {
   long stop_ = 0;
   std::optional<py::iterator> generic_;
 };
+
+// `a, b, c = value` for N names, as the interpreter unpacks: `value` is iterated for N items and
+// asked for one more, so an endless or failing tail is never read past that. Too few items raise
+// ValueError "not enough values to unpack (expected N, got n)", a further one "too many values to
+// unpack (expected N)", a value that cannot be iterated TypeError "cannot unpack non-iterable
+// <type> object"; an error of the iteration itself passes unchanged.
+template <std::size_t N>
+std::array<py::object, N> unpack(py::handle value) {
+  static_assert(N > 0, "an unpacking names at least one target");
+  PyObject* items[N];
+  detail::unpack_into(value.ptr(), items, static_cast<Py_ssize_t>(N));
+  std::array<py::object, N> names;
+  for (std::size_t i = 0; i < N; ++i) names[i] = py::reinterpret_steal<py::object>(items[i]);
+  return names;
+}
 
 }  // namespace zeviz

@@ -375,6 +375,8 @@ class Module {
   PyObject* init();
 
   PyObject* namespace_dict() const { return namespace_; }
+  // The builtins the module's code sees: the interpreter's builtins module, bound when it loaded.
+  PyObject* builtins_module() const { return builtins_; }
   const char* file_name() const { return spec_.file_name; }
 
   // A name of the module's namespace, else a builtin, else NameError: what a method body reads

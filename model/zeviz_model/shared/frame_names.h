@@ -47,6 +47,10 @@ struct FrameNames : ConstantTable {
   ZEVIZ_NAME(ole32);
   ZEVIZ_NAME(CoInitializeEx);
 
+  // import statements
+  ZEVIZ_TEXT(import_, "__import__");
+
+  ZEVIZ_INT(zero, 0);
   ZEVIZ_INT(eight, 8);
   ZEVIZ_INT(sixteen, 16);
 };

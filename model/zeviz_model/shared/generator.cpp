@@ -115,11 +115,15 @@ py::object make_generator(const Module& m, const char* running_name, py::handle 
   if (!made) throw py::error_already_set();
   GeneratorObject* self = as_generator(made);
   self->iterator = iterator.release().ptr();
-  self->scope = scope.record().inc_ref().ptr();
+  self->scope = Py_XNewRef(scope.record().ptr());
   self->code = code;
   self->globals = Py_NewRef(m.namespace_dict());
   self->step = step;
   return py::reinterpret_steal<py::object>(made);
+}
+
+py::object make_generator(const Module& m, const char* running_name, py::handle source, GeneratorStep step) {
+  return make_generator(m, running_name, source, Scope(py::object()), step);
 }
 
 }  // namespace zeviz

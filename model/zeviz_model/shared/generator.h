@@ -15,4 +15,8 @@ using GeneratorStep = bool (*)(const Scope& scope, py::handle item, py::object& 
 py::object make_generator(const Module& m, const char* running_name, py::handle source, const Scope& scope,
                           GeneratorStep step);
 
+// The same for a generator expression that shares no variables with its method: `scope` in the
+// step holds no record.
+py::object make_generator(const Module& m, const char* running_name, py::handle source, GeneratorStep step);
+
 }  // namespace zeviz

@@ -123,7 +123,7 @@ py::object interface_call(py::handle ctypes, py::handle ptr, py::handle index_gi
 void release_interfaces(py::handle ctypes, py::handle ptrs) {
   const FrameNames& n = names();
   for (py::handle p : ptrs) {
-    if (!truth_of(p) || (!PyLong_Check(p.ptr()) && !truth_of(p.attr(n.value)))) continue;
+    if (!truth_of(p) || !truth_of(p.attr(n.value))) continue;
     quietly([&] {
       py::object address = interface_address(ctypes, p);
       if (address.is_none()) return;

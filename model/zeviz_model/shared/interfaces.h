@@ -25,12 +25,13 @@ py::object interface_address(py::handle ctypes, py::handle ptr);
 py::object interface_call(py::handle ctypes, py::handle ptr, py::handle index, py::handle argtypes,
                           py::handle args);
 
-// Releases each interface pointer of `ptrs` (a sequence of pointer holders or addresses) once,
-// through entry 2 (Release), in the order given (newest first is the caller's choice). A false
-// holder, or one whose value is NULL, is skipped; an error of the `Exception` family raised by
-// one release is dropped and the rest are still released; other errors (interrupts, exits) pass
-// on, leaving the rest unreleased. The returned counts are not read, and AddRef is never called.
-// An error in taking a holder's truth or value passes to the caller.
+// Releases each interface pointer of `ptrs` (a sequence of pointer holders) once, through entry 2
+// (Release), in the order given (newest first is the caller's choice). A false holder, or one
+// whose value is NULL, is skipped; an error of the `Exception` family raised by one release is
+// dropped and the rest are still released; other errors (interrupts, exits) pass on, leaving the
+// rest unreleased. The returned counts are not read, and AddRef is never called. An error in
+// taking a holder's truth or value passes to the caller: a true integer has no value and so
+// raises AttributeError, never being taken for an address.
 void release_interfaces(py::handle ctypes, py::handle ptrs);
 
 }  // namespace zeviz

@@ -59,11 +59,11 @@ void Module::bind_global(const Name& name, py::handle value) {
 }
 
 void Module::import(const Name& module_name) {
-  bind_global(module_name, import_module(*this, module_name));
+  bind_global(module_name, import_module(*this, module_name, namespace_));
 }
 
 void Module::import_from(const Name& package, const Name& name) {
-  bind_global(name, import_name(*this, package, name));
+  bind_global(name, import_name(*this, package, name, namespace_));
 }
 
 void Module::define_class(const Name& class_name, std::initializer_list<ClassAttribute> attributes) {

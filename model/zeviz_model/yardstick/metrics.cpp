@@ -2,6 +2,7 @@
 // the shell's COM objects, the icon size stored in the registry, the label font, and the metrics
 // that combine them.
 #include "com_init.h"
+#include "generator.h"
 #include "imports.h"
 #include "yardstick.h"
 
@@ -26,22 +27,10 @@ py::object smaller(py::handle a, py::handle b) {
   return py::reinterpret_borrow<py::object>(holds(b, a, Py_LT) ? b : a);
 }
 
-// a, b, ... = value, for N names
-template <std::size_t N>
-std::array<py::object, N> unpack(py::handle value) {
-  py::object items = owned(PySequence_Tuple(value.ptr()));
-  const Py_ssize_t n = PyTuple_GET_SIZE(items.ptr());
-  if (n != static_cast<Py_ssize_t>(N)) {
-    if (n > static_cast<Py_ssize_t>(N)) {
-      PyErr_Format(PyExc_ValueError, "too many values to unpack (expected %zu)", N);
-    } else {
-      PyErr_Format(PyExc_ValueError, "not enough values to unpack (expected %zu, got %zd)", N, n);
-    }
-    throw py::error_already_set();
-  }
-  std::array<py::object, N> names;
-  for (std::size_t i = 0; i < N; ++i) names[i] = py::reinterpret_borrow<py::object>(PyTuple_GET_ITEM(items.ptr(), i));
-  return names;
+// ctypes.c_void_p(), one round of the holders' generator
+bool null_holder_step(const zeviz::Scope&, py::handle, py::object& out) {
+  out = call_method(M.global(N.ctypes), N.c_void_p);
+  return true;
 }
 
 py::object default_font() { return N.default_font.object(); }
@@ -103,11 +92,8 @@ py::object system_dpi(py::handle self) {
 py::object folder_view_metrics(py::handle self) {
   call_method(self, N._com_init);
   py::object ole32 = M.global(N.ctypes).attr(N.windll).attr(N.ole32);
-  std::vector<py::object> holders;
-  for (py::handle _ : zeviz::RangeLoop(N.range, N.n6)) {
-    (void)_;
-    holders.push_back(call_method(M.global(N.ctypes), N.c_void_p));
-  }
+  std::array<py::object, 6> holders =
+      zeviz::unpack<6>(zeviz::call(M.make_inner(kFolderViewMetricsGenexpr), zeviz::call(N.range, N.n6)));
   py::object &sw = holders[0], &disp = holders[1], &sp = holders[2], &sb = holders[3], &sv = holders[4],
              &fv = holders[5];
   return zeviz::with_cleanup(
@@ -160,6 +146,11 @@ py::object folder_view_metrics(py::handle self) {
       [&] { call_method(self, N._release, fv, sv, sb, sp, disp, sw); });
 }
 
+// (ctypes.c_void_p() for _ in <source>), made with the source's iterator as the interpreter does.
+py::object folder_view_metrics_genexpr(py::handle source) {
+  return zeviz::make_generator(M, "genexpr", source, &null_holder_step);
+}
+
 // def _registry_icon_size(self):
 //     try:
 //         import winreg
@@ -182,7 +173,7 @@ py::object registry_icon_size(py::handle self) {
                                  winreg.attr(N.KEY_READ));
     return zeviz::with_cleanup(
         [&]() -> py::object {
-          auto [value, _] = unpack<2>(call_method(winreg, N.QueryValueEx, key, N.IconSize));
+          auto [value, _] = zeviz::unpack<2>(call_method(winreg, N.QueryValueEx, key, N.IconSize));
           return zeviz::integer(value);
         },
         [&] { call_method(winreg, N.CloseKey, key); });
@@ -245,7 +236,7 @@ py::object label_font(py::handle self) {
 //     return {"size": size, "cell_w": round(cell_w), "cell_h": round(cell_h), "font_px": font_px,
 //             "font_family": family, "font_weight": weight, "live": live}
 py::object icon_metrics(py::handle self) {
-  auto [family, font_px, weight] = unpack<3>(call_method(self, N.label_font));
+  auto [family, font_px, weight] = zeviz::unpack<3>(call_method(self, N.label_font));
   py::object got = call_method(self, N._folder_view_metrics);
   py::object scale = divide(call_method(self, N.system_dpi), N.f96);
   py::object size, cell_w, cell_h;

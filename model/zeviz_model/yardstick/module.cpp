@@ -43,7 +43,7 @@ zeviz::Module M({
         method<&system_dpi>("Yardstick.system_dpi", {"self"}, {"d"}),
         method<&folder_view_metrics>("Yardstick._folder_view_metrics", {"self"},
                                      {"ole32", "sw", "disp", "sp", "sb", "sv", "fv", "loc", "empty", "hwnd", "mode",
-                                      "size", "pt"}),
+                                      "size", "pt", "genexpr"}),
         method<&registry_icon_size>("Yardstick._registry_icon_size", {"self"}, {"winreg", "key", "value", "_"}),
         method<&label_font>("Yardstick.label_font", {"self"}, {"lf", "fn", "px"}),
         method<&icon_metrics>("Yardstick.icon_metrics", {"self"},
@@ -56,6 +56,8 @@ zeviz::Module M({
                            {"path", "buf", "style", "tile", "winreg", "key", "mode", "c", "color", "mtime"}),
     },
     {
+        zeviz::inner_function<&folder_view_metrics_genexpr>("Yardstick._folder_view_metrics.<locals>.genexpr",
+                                                            "Yardstick._folder_view_metrics.genexpr", {".0"}, {"_"}),
         zeviz::inner_function<&monitors_cb>("Yardstick.monitors.<locals>._cb", "Yardstick.monitors._cb",
                                             {"hmon", "hdc", "lprc", "lparam"}, {"mi", "dpi", "dx", "dy"}),
         zeviz::lambda_function<&monitors_sort_key>("Yardstick.monitors.<locals>.<lambda>",

@@ -50,9 +50,10 @@ py::dict monitor_entry(py::handle monitor, py::handle work, py::handle dpi, bool
 //         dpi_fn.restype = ctypes.c_int
 //     except Exception:
 //         dpi_fn = None
+//     @self.MONITORENUMPROC
 //     def _cb(hmon, hdc, lprc, lparam): ...
 //     try:
-//         self.user32.EnumDisplayMonitors(None, None, self.MONITORENUMPROC(_cb), 0)
+//         self.user32.EnumDisplayMonitors(None, None, _cb, 0)
 //     except Exception:
 //         pass
 //     if not out:
@@ -77,11 +78,9 @@ py::object monitors(py::handle self) {
   scope.set(MonitorsScope::self, self);
   scope.set(MonitorsScope::out, out);
   scope.set(MonitorsScope::dpi_fn, dpi_fn);
-  py::object _cb = M.make_inner(kMonitorsCallback, scope);
-  guarded([&] {
-    py::object thunk = call_method(self, N.MONITORENUMPROC, _cb);
-    call_method(self.attr(N.user32), N.EnumDisplayMonitors, py::none(), py::none(), thunk, N.zero);
-  }, [] {});
+  py::object _cb = call_method(self, N.MONITORENUMPROC, M.make_inner(kMonitorsCallback, scope));
+  guarded([&] { call_method(self.attr(N.user32), N.EnumDisplayMonitors, py::none(), py::none(), _cb, N.zero); },
+          [] {});
   if (PyList_GET_SIZE(out.ptr()) == 0) {
     py::object w = call_method(self.attr(N.user32), N.GetSystemMetrics, N.zero);
     if (!truth(w)) w = N.n1920.object();
@@ -164,7 +163,7 @@ py::object monitors_sort_key(zeviz::Scope&, py::handle m) {
 //             best, best_d = m, d
 //     return best
 py::object monitor_for_point(py::handle monitors, py::handle x, py::handle y) {
-  py::object best = owned(PySequence_GetItem(monitors.ptr(), 0));
+  py::object best = monitors[N.zero];
   py::object best_d = py::none();
   for (py::handle m : monitors) {
     // Each operand is read where the expression reads it, so a missing key raises at its place.

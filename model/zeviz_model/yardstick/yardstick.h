@@ -234,7 +234,7 @@ enum ScopeKind : std::size_t { kMonitorsScope };
 namespace MonitorsScope {
 enum : std::size_t { self, out, dpi_fn };
 }
-enum InnerFunction : std::size_t { kMonitorsCallback, kMonitorsSortKey };
+enum InnerFunction : std::size_t { kFolderViewMetricsGenexpr, kMonitorsCallback, kMonitorsSortKey };
 
 extern zeviz::Module M;
 
@@ -277,6 +277,7 @@ py::object com_init(py::handle self);
 // DPI, the folder view, the registry icon size, the label font, icon metrics
 py::object system_dpi(py::handle self);
 py::object folder_view_metrics(py::handle self);
+py::object folder_view_metrics_genexpr(py::handle source);
 py::object registry_icon_size(py::handle self);
 py::object label_font(py::handle self);
 py::object icon_metrics(py::handle self);

@@ -14,8 +14,9 @@ DEB_PACKAGES += wine wine64
 PY312       := $(firstword $(wildcard /root/.pyenv/versions/3.12*/bin/python3.12))
 RUN         := PYTHONPATH=$(CURDIR)/$(BUILD)/python:$(CURDIR)/winsim/python
 # The leak tests run again on Debian's debug interpreter, where sys.gettotalrefcount() shows a
-# reference counted wrongly; its build has the modules and the probe only (winsim is the main
-# build's).
+# reference counted wrongly, and so do the exits with daemon threads inside the modules, where its
+# allocator checks the interpreter lock; its build has the modules and the probe only (winsim is
+# the main build's).
 DBG_PYTHON  := /usr/bin/python3.11d
 DEB_PACKAGES += python3.11-dbg
 DBG_RUN     := ZEVIZ_BUILD=$(CURDIR)/$(BUILD)/dbg WINSIM_LIBDIR=$(CURDIR)/$(BUILD)/winsim
@@ -54,7 +55,7 @@ test-conformance:
 	$(RUN) $(PYTHON) winsim/conformance/run.py
 
 test-leaks-dbg:
-	$(DBG_RUN) $(DBG_PYTHON) -m pytest -q -p no:cacheprovider tests/*/test_leaks.py
+	$(DBG_RUN) $(DBG_PYTHON) -m pytest -q -p no:cacheprovider tests/*/test_leaks.py tests/frame/test_interpreter_exit.py
 
 test-sanitized:
 	$(SANITIZED_RUN) $(PYTHON) -m pytest -q -p no:cacheprovider tests

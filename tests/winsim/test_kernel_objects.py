@@ -173,7 +173,12 @@ def test_the_record_must_say_its_size(desktop):
 
 @pytest.mark.parametrize("root, expected", [
     ("C:\\", 3), ("c:\\", 3), ("C:", 1), ("C:\\Windows\\", 1), ("D:\\", 2), ("Z:\\", 1),
-    ("\\\\srv\\share\\", 4), ("\\\\SRV\\Share\\", 4), ("\\\\srv\\share", 1), (None, 1), ("", 1),
+    ("\\\\srv\\share\\", 4), ("\\\\SRV\\Share\\", 4), ("\\\\srv\\share", 1), ("", 1),
+    # The root of the current directory, which lies on C:.
+    (None, 3), ("\\", 3),
+    # The \\?\ prefix leaves the path as it is.
+    ("\\\\?\\C:\\", 3), ("\\\\?\\d:\\", 2), ("\\\\?\\C:", 1), ("\\\\?\\C:\\Windows\\", 1), ("\\\\?\\Q:\\", 1),
+    ("\\\\?\\UNC\\srv\\share\\", 4),
 ], ids=lambda v: repr(v))
 def test_drive_types_as_the_test_sets_them(k32, desktop, root, expected):
     desktop.set_drive_type("C:\\", 3)

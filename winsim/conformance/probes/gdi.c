@@ -82,5 +82,10 @@ int main(void) {
                 {"a folder, not a root", L"C:\\windows\\"}};
   for (size_t i = 0; i < sizeof drives / sizeof drives[0]; ++i)
     report("GetDriveTypeW", drives[i].name, "%u", GetDriveTypeW(drives[i].root));
+  /* NULL and "\" name the root of the current directory, which winsim keeps on C:. */
+  SetCurrentDirectoryW(L"C:\\windows");
+  report("GetDriveTypeW", "NULL, the current directory on C:", "%u", GetDriveTypeW(NULL));
+  report("GetDriveTypeW", "\\, the root of the current directory", "%u", GetDriveTypeW(L"\\"));
+  report("GetDriveTypeW", "\\\\?\\C:\\", "%u", GetDriveTypeW(L"\\\\?\\C:\\"));
   return 0;
 }

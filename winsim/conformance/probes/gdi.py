@@ -92,3 +92,6 @@ def run():
     for name, root in (("C:\\", "C:\\"), ("c:\\ in lower case", "c:\\"), ("a drive that is not there", "Q:\\"),
                        ("a folder, not a root", "C:\\windows\\")):
         report("GetDriveTypeW", name, str(kernel32.GetDriveTypeW(root)))
+    report("GetDriveTypeW", "NULL, the current directory on C:", str(kernel32.GetDriveTypeW(None)))
+    report("GetDriveTypeW", "\\, the root of the current directory", str(kernel32.GetDriveTypeW("\\")))
+    report("GetDriveTypeW", "\\\\?\\C:\\", str(kernel32.GetDriveTypeW("\\\\?\\C:\\")))

@@ -148,6 +148,20 @@ def test_waits_and_exit_codes_of_a_started_program(k32, desktop):
     assert k32.WaitForSingleObject(sei.hProcess, 0) == 0xFFFFFFFF and ctypes.get_last_error() == 6
 
 
+def test_the_current_process_pseudo_handle_is_a_running_process(k32, desktop):
+    self = k32.GetCurrentProcess()
+    code = W.DWORD()
+    ctypes.set_last_error(0)
+    assert k32.GetExitCodeProcess(self, ctypes.byref(code)) == 1 and code.value == 259
+    assert k32.WaitForSingleObject(self, 0) == 258 and ctypes.get_last_error() == 0
+    started = time.monotonic()
+    assert k32.WaitForSingleObject(self, 30) == 258 and time.monotonic() - started >= 0.03
+    # Windows would wait for ever; the test is told instead.
+    assert k32.WaitForSingleObject(self, 0xFFFFFFFF) == 0xFFFFFFFF
+    assert desktop.faults() == ["WaitForSingleObject(the current process, INFINITE): waits for its own end"]
+    desktop.clear_faults()
+
+
 @pytest.mark.parametrize("file, refuse, verb, error", [
     ("/no/such/program", False, "runas", 2),
     ("sh", True, "runas", 1223),

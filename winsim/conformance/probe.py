@@ -71,6 +71,8 @@ KERNEL32 = {
     "LocalFree": (ctypes.c_void_p, [ctypes.c_void_p]),
     "GetCurrentProcess": (ctypes.c_void_p, []),
     "CloseHandle": (BOOL, [ctypes.c_void_p]),
+    "WaitForSingleObject": (DWORD, [ctypes.c_void_p, DWORD]),
+    "GetExitCodeProcess": (BOOL, [ctypes.c_void_p, ctypes.POINTER(DWORD)]),
 }
 
 

@@ -1,6 +1,7 @@
 /* The global heap, handles, COM start-up and the clipboard: GlobalAlloc/Lock/Unlock/Size/Free,
-   LocalFree, GetCurrentProcess, CloseHandle, CoInitializeEx, OpenClipboard, EmptyClipboard,
-   SetClipboardData, GetClipboardData, CloseClipboard, RegisterClipboardFormatW. */
+   LocalFree, GetCurrentProcess (with WaitForSingleObject and GetExitCodeProcess), CloseHandle,
+   CoInitializeEx, OpenClipboard, EmptyClipboard, SetClipboardData, GetClipboardData, CloseClipboard,
+   RegisterClipboardFormatW. */
 #include "probe.h"
 
 static HGLOBAL text_block(const wchar_t *text) {
@@ -40,6 +41,12 @@ int main(void) {
   report("GetCurrentProcess", "the pseudo-handle", "%s", self == (HANDLE)(LONG_PTR)-1 ? "-1" : "other");
   SetLastError(0);
   report("CloseHandle", "the current process", "%d, error %lu", CloseHandle(self), GetLastError());
+  SetLastError(0);
+  DWORD waited = WaitForSingleObject(self, 0);
+  report("WaitForSingleObject", "the current process, 0 ms", "%lu, error %lu", waited, GetLastError());
+  DWORD code = 0;
+  r = GetExitCodeProcess(self, &code);
+  report("GetExitCodeProcess", "the current process", "%d, %lu", r, code);
   SetLastError(0);
   r = CloseHandle((HANDLE)(ULONG_PTR)0x7ff4);
   report("CloseHandle", "a handle never opened", "%d, error %lu", r, GetLastError());

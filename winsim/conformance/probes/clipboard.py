@@ -1,9 +1,10 @@
 """The global heap, handles, COM start-up and the clipboard: GlobalAlloc/Lock/Unlock/Size/Free,
-LocalFree, GetCurrentProcess, CloseHandle, CoInitializeEx, OpenClipboard, EmptyClipboard,
-SetClipboardData, GetClipboardData, CloseClipboard, RegisterClipboardFormatW."""
+LocalFree, GetCurrentProcess (with WaitForSingleObject and GetExitCodeProcess), CloseHandle,
+CoInitializeEx, OpenClipboard, EmptyClipboard, SetClipboardData, GetClipboardData, CloseClipboard,
+RegisterClipboardFormatW."""
 import ctypes
 
-from probe import WS_POPUP, fresh, hexa, kernel32, last_error, make, ole32, report, set_last_error, user32
+from probe import DWORD, WS_POPUP, fresh, hexa, kernel32, last_error, make, ole32, report, set_last_error, user32
 
 GHND, GMEM_MOVEABLE, CF_UNICODETEXT, CF_HDROP = 0x42, 0x2, 13, 15
 COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED = 2, 0
@@ -55,6 +56,12 @@ def run():
     report("GetCurrentProcess", "the pseudo-handle", "-1" if me in (-1, 0xFFFFFFFFFFFFFFFF) else "other")
     set_last_error(0)
     report("CloseHandle", "the current process", f"{kernel32.CloseHandle(me)}, error {last_error()}")
+    set_last_error(0)
+    waited = kernel32.WaitForSingleObject(me, 0)
+    report("WaitForSingleObject", "the current process, 0 ms", f"{waited}, error {last_error()}")
+    code = DWORD(0)
+    r = kernel32.GetExitCodeProcess(me, ctypes.byref(code))
+    report("GetExitCodeProcess", "the current process", f"{r}, {code.value}")
     set_last_error(0)
     r = kernel32.CloseHandle(0x7FF4)
     report("CloseHandle", "a handle never opened", f"{r}, error {last_error()}")

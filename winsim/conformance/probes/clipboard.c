@@ -89,5 +89,18 @@ int main(void) {
   UINT same = RegisterClipboardFormatW(L"PROBE format");
   report("RegisterClipboardFormatW", "a name, then in other case", "%s, %s", id >= 0xC000 ? "0xC000-0xFFFF" : "outside",
          same == id ? "same" : "other");
+  /* The name becomes an atom: at most 255 characters. */
+  static const int lengths[] = {255, 256, 299};
+  for (size_t i = 0; i < sizeof lengths / sizeof lengths[0]; ++i) {
+    wchar_t name[300];
+    wmemset(name, L'f', lengths[i]);
+    name[lengths[i]] = 0;
+    char scenario[64];
+    snprintf(scenario, sizeof scenario, "a name of %d characters", lengths[i]);
+    SetLastError(0);
+    id = RegisterClipboardFormatW(name);
+    report("RegisterClipboardFormatW", scenario, "%s, error %lu", id >= 0xC000 ? "0xC000-0xFFFF" : id ? "outside" : "0",
+           GetLastError());
+  }
   return 0;
 }

@@ -105,3 +105,8 @@ def run():
     same_fmt = user32.RegisterClipboardFormatW("PROBE format")
     report("RegisterClipboardFormatW", "a name, then in other case",
            f"{'0xC000-0xFFFF' if fmt >= 0xC000 else 'outside'}, {'same' if same_fmt == fmt else 'other'}")
+    for length in (255, 256, 299):
+        set_last_error(0)
+        fmt = user32.RegisterClipboardFormatW("f" * length)
+        shown = "0xC000-0xFFFF" if fmt >= 0xC000 else "outside" if fmt else "0"
+        report("RegisterClipboardFormatW", f"a name of {length} characters", f"{shown}, error {last_error()}")

@@ -53,6 +53,10 @@ KNOWN = {
     ("GetDpiForMonitor", "a NULL pointer"): (
         WINE_DEPARTS, "a bad pointer is documented to give E_INVALIDARG; Wine answers "
         "HRESULT_FROM_WIN32(ERROR_INVALID_ADDRESS)"),
+    ("GetDIBits", "four lines from line 4, top-down"): (
+        WINSIM_DIFFERS, "GetDIBits' documentation does not say which rows a start line names in a top-down DIB; "
+        "winsim counts it from the DIB's first row (the top), Wine counts scan lines from the bottom of the "
+        "bitmap, as for a bottom-up DIB"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

@@ -57,6 +57,13 @@ KNOWN = {
         WINSIM_DIFFERS, "GetDIBits' documentation does not say which rows a start line names in a top-down DIB; "
         "winsim counts it from the DIB's first row (the top), Wine counts scan lines from the bottom of the "
         "bitmap, as for a bottom-up DIB"),
+    ("SHFileOperationW", "FO_DELETE of three items, the second missing"): (
+        WINSIM_DIFFERS, "the documentation does not say what happens to the other items when one is missing; "
+        "winsim looks at every item first and moves none (2), Wine moves the items before the missing one"),
+    ("SHObjectProperties", "SHOP_FILEPATH of a file that does not exist"): (
+        WINE_DEPARTS, "SHObjectProperties (shlobj_core.h) answers TRUE only if the Properties command is "
+        "successfully invoked, which it cannot be on an item that does not exist; Wine answers TRUE for any "
+        "path, winsim FALSE with last error 2"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

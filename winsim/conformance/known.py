@@ -64,6 +64,13 @@ KNOWN = {
         WINE_DEPARTS, "SHObjectProperties (shlobj_core.h) answers TRUE only if the Properties command is "
         "successfully invoked, which it cannot be on an item that does not exist; Wine answers TRUE for any "
         "path, winsim FALSE with last error 2"),
+    ("OpenClipboard", "while another thread has it open"): (
+        WINE_DEPARTS, "OpenClipboard fails while another window or thread has the clipboard open, an open with "
+        "NULL being tied to the task that made it (the reference, from the documentation); Wine lets a second "
+        "thread open it when neither gave a window"),
+    ("EmptyClipboard", "while another thread has it open"): (
+        WINE_DEPARTS, "the thread's OpenClipboard failed, as documented, so EmptyClipboard fails with 1418; on "
+        "Wine the open succeeded"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

@@ -71,6 +71,10 @@ KNOWN = {
     ("EmptyClipboard", "while another thread has it open"): (
         WINE_DEPARTS, "the thread's OpenClipboard failed, as documented, so EmptyClipboard fails with 1418; on "
         "Wine the open succeeded"),
+    ("SHGetImageList", "a list that does not exist"): (
+        WINSIM_DIFFERS, "SHGetImageList's documentation names no code for a list it does not know; winsim answers "
+        "E_INVALIDARG and sets the out pointer to NULL, as COM's rule for [out] pointers asks, Wine answers "
+        "E_FAIL and leaves it"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

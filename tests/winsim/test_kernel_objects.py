@@ -80,6 +80,18 @@ def test_the_token_answers_the_size_first_then_the_user(k32, adv, desktop):
     assert k32.CloseHandle(k32.GetCurrentProcess()) == 1  # the pseudo-handle: no effect
 
 
+def test_a_handle_that_names_no_process_opens_no_token(k32, adv, desktop):
+    token = W.HANDLE()
+    adv.OpenProcessToken(k32.GetCurrentProcess(), 8, ctypes.byref(token))
+    for handle in (None, 0x7FF4, token.value):  # NULL, never opened, a token rather than a process
+        none = W.HANDLE()
+        ctypes.set_last_error(0)
+        assert adv.OpenProcessToken(handle, 8, ctypes.byref(none)) == 0
+        assert ctypes.get_last_error() == 6 and not none.value
+    assert desktop.unimplemented() == []
+    k32.CloseHandle(token)
+
+
 @pytest.mark.parametrize("sid, text", [
     (bytes([1, 1, 0, 0, 0, 0, 0, 5]) + (18).to_bytes(4, "little"), "S-1-5-18"),
     (bytes([1, 2, 0, 0, 0, 0, 0, 5]) + (32).to_bytes(4, "little") + (544).to_bytes(4, "little"), "S-1-5-32-544"),

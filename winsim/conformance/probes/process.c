@@ -108,6 +108,26 @@ int main(int argc, char **argv) {
   report("ConvertSidToStringSidW", "the user", "%d, starts S-1-5- %d", r, text && !wcsncmp(text, L"S-1-5-", 6));
   report("LocalFree", "the identifier's text", "%s", LocalFree(text) ? "handle" : "null");
   report("CloseHandle", "a token", "%d", CloseHandle(token));
+  SetLastError(0);
+  r = GetTokenInformation(token, TokenUser, buf, sizeof buf, &needed);
+  report("GetTokenInformation", "a closed token", "%d, error %lu", r, GetLastError());
+  HANDLE none = NULL;
+  SetLastError(0);
+  r = OpenProcessToken(NULL, TOKEN_QUERY, &none);
+  report("OpenProcessToken", "a NULL process handle", "%d, error %lu, %s", r, GetLastError(), none ? "token" : "null");
+  static const unsigned char system_sid[] = {1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0};
+  text = NULL;
+  r = ConvertSidToStringSidW((PSID)system_sid, &text);
+  char shown_sid[64] = "-";
+  if (text) WideCharToMultiByte(CP_UTF8, 0, text, -1, shown_sid, sizeof shown_sid, NULL, NULL);
+  report("ConvertSidToStringSidW", "the local system's identifier", "%d, %s", r, shown_sid);
+  LocalFree(text);
+  static const unsigned char bad_sid[12] = {2, 1};
+  text = NULL;
+  SetLastError(0);
+  r = ConvertSidToStringSidW((PSID)bad_sid, &text);
+  report("ConvertSidToStringSidW", "an identifier of revision 2", "%d, error %lu, %s", r, GetLastError(),
+         text ? "text" : "null");
   programs();
   return 0;
 }

@@ -60,6 +60,24 @@ def run():
            f"{r}, starts S-1-5- {int(bool(text.value) and ctypes.wstring_at(text.value).startswith('S-1-5-'))}")
     report("LocalFree", "the identifier's text", "handle" if kernel32.LocalFree(text) else "null")
     report("CloseHandle", "a token", str(kernel32.CloseHandle(token)))
+    set_last_error(0)
+    r = advapi32.GetTokenInformation(token, TOKEN_USER_CLASS, buf, 256, ctypes.byref(needed))
+    report("GetTokenInformation", "a closed token", f"{r}, error {last_error()}")
+    none = ctypes.c_void_p()
+    set_last_error(0)
+    r = advapi32.OpenProcessToken(None, TOKEN_QUERY, ctypes.byref(none))
+    report("OpenProcessToken", "a NULL process handle", f"{r}, error {last_error()}, {'token' if none.value else 'null'}")
+    system_sid = ctypes.create_string_buffer(bytes([1, 1, 0, 0, 0, 0, 0, 5, 18, 0, 0, 0]), 12)
+    text = ctypes.c_void_p()
+    r = advapi32.ConvertSidToStringSidW(system_sid, ctypes.byref(text))
+    report("ConvertSidToStringSidW", "the local system's identifier",
+           f"{r}, {ctypes.wstring_at(text.value) if text.value else '-'}")
+    kernel32.LocalFree(text)
+    text = ctypes.c_void_p()
+    set_last_error(0)
+    r = advapi32.ConvertSidToStringSidW(ctypes.create_string_buffer(bytes([2, 1]) + bytes(10), 12), ctypes.byref(text))
+    report("ConvertSidToStringSidW", "an identifier of revision 2",
+           f"{r}, error {last_error()}, {'text' if text.value else 'null'}")
     programs()
 
 

@@ -179,6 +179,12 @@ def test_format_names_are_compared_without_regard_to_case(u32, desktop):
     assert error_after(u32.RegisterClipboardFormatW, "Preferred DropEffect") == (0, 8)
 
 
+@pytest.mark.parametrize("length, ok", [(255, True), (256, False), (299, False)])
+def test_a_format_name_is_an_atom_of_at_most_255_characters(u32, length, ok):
+    result, error = error_after(u32.RegisterClipboardFormatW, "f" * length)
+    assert (0xC000 <= result <= 0xFFFF, error) == ((True, 0) if ok else (False, 87))
+
+
 def test_a_reset_empties_and_closes_the_clipboard(u32, block, desktop):
     u32.OpenClipboard(None)
     u32.SetClipboardData(CF_HDROP, block(b"x"))

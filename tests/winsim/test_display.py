@@ -81,6 +81,22 @@ def test_get_monitor_info_checks_its_arguments(u32, hmon, size, ok):
     assert info(u32, hmon, size)[0] == ok
 
 
+class MONITORINFOEXW(ctypes.Structure):
+    _fields_ = [("info", MONITORINFO), ("szDevice", ctypes.c_wchar * 32)]
+
+
+def test_the_extended_record_names_each_display_device(desktop, u32):
+    first, second = desktop.set_monitors([
+        {"rect": (0, 0, 1920, 1080), "work": (0, 0, 1920, 1040), "primary": True},
+        {"rect": (1920, 0, 3200, 1024), "work": (1920, 0, 3200, 1024), "primary": False}])
+    for hmon, name in ((first, "\\\\.\\DISPLAY1"), (second, "\\\\.\\DISPLAY2")):
+        mi = MONITORINFOEXW()
+        mi.info.cbSize = ctypes.sizeof(mi)
+        assert u32.GetMonitorInfoW(hmon, ctypes.byref(mi)) == 1
+        assert (mi.szDevice, mi.info.rcMonitor.left, mi.info.dwFlags) == (name, 0 if hmon == first else 1920,
+                                                                         int(hmon == first))
+
+
 def test_no_monitor_means_no_screen(desktop, u32):
     desktop.set_monitors([])
     assert enumerate_monitors(u32) == (1, [])

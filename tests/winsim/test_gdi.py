@@ -118,6 +118,25 @@ def test_get_dib_bits_reads_top_down_and_bottom_up(desktop):
         GDI32.DeleteObject(h)
 
 
+@pytest.mark.parametrize("which, expected", [
+    # width, height (bottom-up), planes, bit count, compression, image size, the rest zero
+    ("hbmColor", (2, 3, 1, 32, 3, 24)),   # 32 bits: BI_BITFIELDS
+    ("hbmMask", (2, 3, 1, 1, 0, 12)),     # rows of 2 pixels padded to a DWORD each
+])
+def test_get_dib_bits_without_bits_and_bit_count_fills_in_the_header(desktop, which, expected):
+    ii = icon_info(desktop.make_icon(2, 3, PIXELS, MASK))
+    dc = GDI32.CreateCompatibleDC(None)
+    header = BITMAPINFOHEADER(40, 99, -99, 7, 0, 9, (ctypes.c_uint32 * 5)(7, 7, 7, 7, 7))
+    assert GDI32.GetDIBits(dc, getattr(ii, which), 0, 0, None, ctypes.byref(header), 0) == 3
+    assert (header.biWidth, header.biHeight, header.biPlanes, header.biBitCount, header.biCompression,
+            header.rest[0]) == expected
+    assert list(header.rest[1:]) == [0, 0, 0, 0]
+    assert GDI32.GetDIBits(None, getattr(ii, which), 0, 0, None, ctypes.byref(BITMAPINFOHEADER(40)), 0) == 0
+    for h in (ii.hbmColor, ii.hbmMask):
+        GDI32.DeleteObject(h)
+    GDI32.DeleteDC(dc)
+
+
 @pytest.mark.parametrize("change, unimplemented", [
     (lambda hdr: setattr(hdr, "biSize", 12), None),
     (lambda hdr: setattr(hdr, "biHeight", 0), None),

@@ -80,6 +80,18 @@ def test_the_token_answers_the_size_first_then_the_user(k32, adv, desktop):
     assert k32.CloseHandle(k32.GetCurrentProcess()) == 1  # the pseudo-handle: no effect
 
 
+def test_a_handle_that_names_no_process_opens_no_token(k32, adv, desktop):
+    token = W.HANDLE()
+    adv.OpenProcessToken(k32.GetCurrentProcess(), 8, ctypes.byref(token))
+    for handle in (None, 0x7FF4, token.value):  # NULL, never opened, a token rather than a process
+        none = W.HANDLE()
+        ctypes.set_last_error(0)
+        assert adv.OpenProcessToken(handle, 8, ctypes.byref(none)) == 0
+        assert ctypes.get_last_error() == 6 and not none.value
+    assert desktop.unimplemented() == []
+    k32.CloseHandle(token)
+
+
 @pytest.mark.parametrize("sid, text", [
     (bytes([1, 1, 0, 0, 0, 0, 0, 5]) + (18).to_bytes(4, "little"), "S-1-5-18"),
     (bytes([1, 2, 0, 0, 0, 0, 0, 5]) + (32).to_bytes(4, "little") + (544).to_bytes(4, "little"), "S-1-5-32-544"),
@@ -148,6 +160,20 @@ def test_waits_and_exit_codes_of_a_started_program(k32, desktop):
     assert k32.WaitForSingleObject(sei.hProcess, 0) == 0xFFFFFFFF and ctypes.get_last_error() == 6
 
 
+def test_the_current_process_pseudo_handle_is_a_running_process(k32, desktop):
+    self = k32.GetCurrentProcess()
+    code = W.DWORD()
+    ctypes.set_last_error(0)
+    assert k32.GetExitCodeProcess(self, ctypes.byref(code)) == 1 and code.value == 259
+    assert k32.WaitForSingleObject(self, 0) == 258 and ctypes.get_last_error() == 0
+    started = time.monotonic()
+    assert k32.WaitForSingleObject(self, 30) == 258 and time.monotonic() - started >= 0.03
+    # Windows would wait for ever; the test is told instead.
+    assert k32.WaitForSingleObject(self, 0xFFFFFFFF) == 0xFFFFFFFF
+    assert desktop.faults() == ["WaitForSingleObject(the current process, INFINITE): waits for its own end"]
+    desktop.clear_faults()
+
+
 @pytest.mark.parametrize("file, refuse, verb, error", [
     ("/no/such/program", False, "runas", 2),
     ("sh", True, "runas", 1223),
@@ -173,7 +199,12 @@ def test_the_record_must_say_its_size(desktop):
 
 @pytest.mark.parametrize("root, expected", [
     ("C:\\", 3), ("c:\\", 3), ("C:", 1), ("C:\\Windows\\", 1), ("D:\\", 2), ("Z:\\", 1),
-    ("\\\\srv\\share\\", 4), ("\\\\SRV\\Share\\", 4), ("\\\\srv\\share", 1), (None, 1), ("", 1),
+    ("\\\\srv\\share\\", 4), ("\\\\SRV\\Share\\", 4), ("\\\\srv\\share", 1), ("", 1),
+    # The root of the current directory, which lies on C:.
+    (None, 3), ("\\", 3),
+    # The \\?\ prefix leaves the path as it is.
+    ("\\\\?\\C:\\", 3), ("\\\\?\\d:\\", 2), ("\\\\?\\C:", 1), ("\\\\?\\C:\\Windows\\", 1), ("\\\\?\\Q:\\", 1),
+    ("\\\\?\\UNC\\srv\\share\\", 4),
 ], ids=lambda v: repr(v))
 def test_drive_types_as_the_test_sets_them(k32, desktop, root, expected):
     desktop.set_drive_type("C:\\", 3)

@@ -129,6 +129,23 @@ def test_owned_windows_follow_their_owner_unless_noownerzorder(user32, desktop, 
     assert desktop.z_order() == ([popup, owner, other] if popup_follows else [owner, other, popup])
 
 
+@pytest.mark.parametrize("raise_it", [
+    lambda u, h: u.SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE),
+    lambda u, h: u.ShowWindow(h, SW_SHOWNA),
+], ids=["SetWindowPos", "SW_SHOWNA"])
+def test_raising_an_owner_below_its_popup_changes_its_z_order(user32, desktop, recorder, raise_it):
+    # The owner moves to the top and its popup goes back above it: the same list, yet a change.
+    rec = recorder(keep={WM_WINDOWPOSCHANGED})
+    owner = desktop.create_window("Owner", "", proc=rec.proc, visible=True)
+    popup = desktop.create_window("Popup", "", owner=owner, style=WS_POPUP, proc=rec.proc, visible=True)
+    raise_it(user32, owner)
+    assert desktop.z_order() == [popup, owner]
+    assert [(m, record[5] & SWP_NOZORDER) for m, _, record in rec.messages] == [(WM_WINDOWPOSCHANGED, 0)]
+    rec.messages.clear()
+    raise_it(user32, popup)  # already at the top: nothing changed, nothing is reported
+    assert rec.messages == []
+
+
 def test_insert_after_unknown_window_fails(user32, desktop):
     h = desktop.create_window("W", "")
     assert user32.SetWindowPos(h, 0x7FFF0000, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE) == 0

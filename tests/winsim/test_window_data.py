@@ -13,6 +13,7 @@ WS_EX_ACCEPTFILES, WS_EX_TOOLWINDOW, WS_EX_APPWINDOW, WS_POPUP = 0x10, 0x80, 0x4
 WM_STYLECHANGING, WM_STYLECHANGED, WM_SYSCOMMAND, WM_CLOSE = 0x7C, 0x7D, 0x112, 0x10
 WM_SIZE, WM_MOVE, WM_WINDOWPOSCHANGED = 0x5, 0x3, 0x47
 SC_MINIMIZE, SC_RESTORE = 0xF020, 0xF120
+WS_EX_TOPMOST, WS_CLIPSIBLINGS = 0x8, 0x04000000
 
 
 def address(proc):
@@ -33,6 +34,31 @@ def test_exstyle_change_sends_stylechanging_that_may_edit(user32, desktop, recor
     assert [(m, wp & 0xFFFFFFFF) for m, wp, _ in rec.messages] == [
         (WM_STYLECHANGING, GWL_EXSTYLE & 0xFFFFFFFF), (WM_STYLECHANGED, GWL_EXSTYLE & 0xFFFFFFFF)]
     assert user32.GetWindowLongW(h, GWL_EXSTYLE) == WS_EX_TOOLWINDOW | WS_EX_ACCEPTFILES
+
+
+@pytest.mark.parametrize("index, style, exstyle, value, changing, changed", [
+    # WS_EX_TOPMOST is ignored either way; WM_STYLECHANGED tells the style the window got.
+    (GWL_EXSTYLE, 0, 0, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, (0, 0x88), (0, 0x80)),
+    (GWL_EXSTYLE, 0, WS_EX_TOPMOST, 0, (0x8, 0), (0x8, 0x8)),
+    # A window without WS_CHILD keeps WS_CLIPSIBLINGS.
+    (GWL_STYLE, WS_POPUP | WS_CLIPSIBLINGS, 0, WS_POPUP, (0x84000000, 0x80000000), (0x84000000, 0x84000000)),
+])
+def test_stylechanged_carries_the_style_the_window_got(user32, desktop, recorder, index, style, exstyle, value,
+                                                       changing, changed):
+    rec = recorder(keep=set())
+    seen = {}
+
+    def note(msg):
+        def handler(wp, lp):
+            change = STYLESTRUCT.from_address(lp)
+            seen[msg] = (change.styleOld, change.styleNew)
+        return handler
+
+    for msg in (WM_STYLECHANGING, WM_STYLECHANGED):
+        rec.on[msg] = note(msg)
+    h = desktop.create_window("W", "", style=style, exstyle=exstyle, proc=rec.proc)
+    user32.SetWindowLongPtrW(h, index, value)
+    assert seen == {WM_STYLECHANGING: changing, WM_STYLECHANGED: changed}
 
 
 def test_styles_come_back_zero_extended_in_long_ptr(user32, desktop):

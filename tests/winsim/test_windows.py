@@ -179,6 +179,33 @@ def test_get_ancestor(user32, desktop, tree, window, flags, expect):
     assert desktop.desktop_window == user32.GetDesktopWindow()
 
 
+@pytest.mark.parametrize("build, expect", [
+    # GetParent's chain: a child's parent, then a popup's owner, up to NULL.
+    (lambda d, t: d.create_window("Static", "", parent=d.create_window("#32770", "", owner=t["folder"],
+                                                                      style=WS_POPUP), style=WS_CHILD), "folder"),
+    (lambda d, t: t["list"], "progman"),
+    # A WS_CHILD window under the message root or the desktop ends at that root.
+    (lambda d, t: d.create_window("MsgClass", "", parent=HWND_MESSAGE, style=WS_CHILD), "message root"),
+    (lambda d, t: d.create_window("Static", "", parent=None, style=WS_CHILD), "desktop"),
+    # A message-only window without WS_CHILD has no parent for GetParent: itself.
+    (lambda d, t: t["message"], "itself"),
+    # A popup placed under another window by SetParent: GetParent answers its owner, none here.
+    (lambda d, t: d.create_window("Fence", "", parent=t["icons"], style=WS_POPUP), "itself"),
+])
+def test_get_ancestor_rootowner_walks_what_get_parent_answers(user32, desktop, tree, build, expect):
+    h = build(desktop, tree)
+    names = dict(tree, desktop=desktop.desktop_window, itself=h)
+    names["message root"] = user32.GetAncestor(tree["message"], GA_PARENT)
+    assert user32.GetAncestor(h, GA_ROOTOWNER) == names[expect]
+
+
+def test_get_ancestor_rootowner_ends_on_an_owner_loop(user32, desktop):
+    a = desktop.create_window("A", "", style=WS_POPUP)
+    b = desktop.create_window("B", "", owner=a, style=WS_POPUP)
+    user32.SetWindowLongPtrW(a, -8, b)  # GWLP_HWNDPARENT: a and b now own each other
+    assert user32.GetAncestor(a, GA_ROOTOWNER) in (a, b)
+
+
 def test_set_parent_reparents_keeping_offset(user32, desktop, tree, recorder):
     rec = recorder(keep={0x18, 0x46, 0x47})
     h = desktop.create_window("Worker", "", rect=(30, 40, 130, 90), proc=rec.proc, visible=True)

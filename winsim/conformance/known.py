@@ -54,6 +54,28 @@ KNOWN = {
     ("GetDpiForMonitor", "a NULL pointer"): (
         WINE_DEPARTS, "a bad pointer is documented to give E_INVALIDARG; Wine answers "
         "HRESULT_FROM_WIN32(ERROR_INVALID_ADDRESS)"),
+    ("GetDIBits", "four lines from line 4, top-down"): (
+        WINSIM_DIFFERS, "GetDIBits' documentation does not say which rows a start line names in a top-down DIB; "
+        "winsim counts it from the DIB's first row (the top), Wine counts scan lines from the bottom of the "
+        "bitmap, as for a bottom-up DIB"),
+    ("SHFileOperationW", "FO_DELETE of three items, the second missing"): (
+        WINSIM_DIFFERS, "the documentation does not say what happens to the other items when one is missing; "
+        "winsim looks at every item first and moves none (2), Wine moves the items before the missing one"),
+    ("SHObjectProperties", "SHOP_FILEPATH of a file that does not exist"): (
+        WINE_DEPARTS, "SHObjectProperties (shlobj_core.h) answers TRUE only if the Properties command is "
+        "successfully invoked, which it cannot be on an item that does not exist; Wine answers TRUE for any "
+        "path, winsim FALSE with last error 2"),
+    ("OpenClipboard", "while another thread has it open"): (
+        WINE_DEPARTS, "OpenClipboard fails while another window or thread has the clipboard open, an open with "
+        "NULL being tied to the task that made it (the reference, from the documentation); Wine lets a second "
+        "thread open it when neither gave a window"),
+    ("EmptyClipboard", "while another thread has it open"): (
+        WINE_DEPARTS, "the thread's OpenClipboard failed, as documented, so EmptyClipboard fails with 1418; on "
+        "Wine the open succeeded"),
+    ("SHGetImageList", "a list that does not exist"): (
+        WINSIM_DIFFERS, "SHGetImageList's documentation names no code for a list it does not know; winsim answers "
+        "E_INVALIDARG and sets the out pointer to NULL, as COM's rule for [out] pointers asks, Wine answers "
+        "E_FAIL and leaves it"),
     ("FindWindowW", "message-only window"): (
         WINE_DEPARTS, "FindWindowW searches top-level windows only; message-only windows are found "
         "with FindWindowExW (HWND_MESSAGE, or parent and childAfter both NULL)"),

@@ -105,6 +105,15 @@ static void trace_windowpos(HWND h, const char *what, const WINDOWPOS *p) {
   trace_add("%s:%s(%s%s%s)", nm(h), what, flags, where, size);
 }
 
+/* The STYLESTRUCTs of the latest WM_STYLECHANGING and WM_STYLECHANGED a probe window got. */
+static STYLESTRUCT style_changing, style_changed;
+
+static const char *styles_text(char *out, size_t cap) {
+  snprintf(out, cap, "changing %#lx->%#lx, changed %#lx->%#lx", style_changing.styleOld, style_changing.styleNew,
+           style_changed.styleOld, style_changed.styleNew);
+  return out;
+}
+
 /* What a probe window answers to WM_NCHITTEST, per window (0: the default procedure's). */
 static struct {
   HWND h;
@@ -149,6 +158,8 @@ static LRESULT CALLBACK probe_proc(HWND h, UINT m, WPARAM wp, LPARAM lp) {
         break;
     }
   }
+  if (m == WM_STYLECHANGING) style_changing = *(const STYLESTRUCT *)lp;
+  if (m == WM_STYLECHANGED) style_changed = *(const STYLESTRUCT *)lp;
   if (m == WM_NCHITTEST)
     for (int i = 0; i < 16; ++i)
       if (hit_answers[i].h == h && hit_answers[i].answer) return hit_answers[i].answer;

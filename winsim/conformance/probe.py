@@ -8,7 +8,7 @@ import ctypes
 from ctypes import wintypes
 
 import winsim
-from winsim.prototypes import (BOOL, DWORD, GDI32, HWND, INT, LPARAM, LRESULT, UINT,  # noqa: F401
+from winsim.prototypes import (BOOL, DWORD, GDI32, HWND, INT, LPARAM, LRESULT, STYLESTRUCT, UINT,  # noqa: F401
                                USER32 as _TESTED_USER32, WINDOWPOS, WPARAM, WNDENUMPROC, declare)
 
 LPWSTR = ctypes.c_wchar_p
@@ -71,6 +71,8 @@ KERNEL32 = {
     "LocalFree": (ctypes.c_void_p, [ctypes.c_void_p]),
     "GetCurrentProcess": (ctypes.c_void_p, []),
     "CloseHandle": (BOOL, [ctypes.c_void_p]),
+    "WaitForSingleObject": (DWORD, [ctypes.c_void_p, DWORD]),
+    "GetExitCodeProcess": (BOOL, [ctypes.c_void_p, ctypes.POINTER(DWORD)]),
 }
 
 
@@ -137,6 +139,7 @@ def nm(h):
 _trace = []
 _state = {"tracing": False, "mask": TRACE_ALL}
 _hit_answers = {}
+_styles = {0x7C: (0, 0), 0x7D: (0, 0)}  # the latest WM_STYLECHANGING and WM_STYLECHANGED: (old, new)
 
 _SWP = [(0x1, "NOSIZE"), (0x2, "NOMOVE"), (0x4, "NOZORDER"), (0x8, "NOREDRAW"), (0x10, "NOACTIVATE"),
         (0x20, "FRAMECHANGED"), (0x40, "SHOWWINDOW"), (0x80, "HIDEWINDOW"), (0x100, "NOCOPYBITS"),
@@ -185,12 +188,21 @@ def _probe_proc(h, msg, wp, lp):
             _trace.append(f"{nm(h)}:{'stylechanging' if msg == 0x7C else 'stylechanged'}({ctypes.c_int(wp).value})")
         elif msg == 0x84 and mask & TRACE_HIT:
             _trace.append(f"{nm(h)}:nchittest")
+    if msg in _styles:
+        change = STYLESTRUCT.from_address(lp)
+        _styles[msg] = (change.styleOld, change.styleNew)
     if msg == 0x84 and _hit_answers.get(_value(h)):
         return _hit_answers[_value(h)]
     return user32.DefWindowProcW(h, msg, wp, lp)
 
 
 PROBE_PROC = winsim.WNDPROC(_probe_proc)
+
+
+def styles_text():
+    """The styles of the latest WM_STYLECHANGING and WM_STYLECHANGED, as probe.h's styles_text()."""
+    (old_a, new_a), (old_b, new_b) = _styles[0x7C], _styles[0x7D]
+    return f"changing {hexa(old_a)}->{hexa(new_a)}, changed {hexa(old_b)}->{hexa(new_b)}"
 
 
 def set_hit_answer(h, answer):

@@ -35,7 +35,9 @@ class Failure(Exception):
 
 
 def wine_env():
-    env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=")
+    # XDG_DATA_HOME: Wine's recycle bin is the XDG trash, kept here rather than in the user's home.
+    env = dict(os.environ, WINEPREFIX=str(PREFIX), WINEDEBUG="-all", WINEDLLOVERRIDES="mscoree,mshtml=",
+               XDG_DATA_HOME=str(BUILD / "xdg-data"))
     env.pop("DISPLAY", None)  # the prefix's null graphics driver needs no X server
     return env
 

@@ -1,9 +1,11 @@
 """The global heap, handles, COM start-up and the clipboard: GlobalAlloc/Lock/Unlock/Size/Free,
-LocalFree, GetCurrentProcess, CloseHandle, CoInitializeEx, OpenClipboard, EmptyClipboard,
-SetClipboardData, GetClipboardData, CloseClipboard, RegisterClipboardFormatW."""
+LocalFree, GetCurrentProcess (with WaitForSingleObject and GetExitCodeProcess), CloseHandle,
+CoInitializeEx, OpenClipboard, EmptyClipboard, SetClipboardData, GetClipboardData, CloseClipboard,
+RegisterClipboardFormatW."""
 import ctypes
+import threading
 
-from probe import WS_POPUP, fresh, hexa, kernel32, last_error, make, ole32, report, set_last_error, user32
+from probe import DWORD, WS_POPUP, fresh, hexa, kernel32, last_error, make, ole32, report, set_last_error, user32
 
 GHND, GMEM_MOVEABLE, CF_UNICODETEXT, CF_HDROP = 0x42, 0x2, 13, 15
 COINIT_APARTMENTTHREADED, COINIT_MULTITHREADED = 2, 0
@@ -56,6 +58,12 @@ def run():
     set_last_error(0)
     report("CloseHandle", "the current process", f"{kernel32.CloseHandle(me)}, error {last_error()}")
     set_last_error(0)
+    waited = kernel32.WaitForSingleObject(me, 0)
+    report("WaitForSingleObject", "the current process, 0 ms", f"{waited}, error {last_error()}")
+    code = DWORD(0)
+    r = kernel32.GetExitCodeProcess(me, ctypes.byref(code))
+    report("GetExitCodeProcess", "the current process", f"{r}, {code.value}")
+    set_last_error(0)
     r = kernel32.CloseHandle(0x7FF4)
     report("CloseHandle", "a handle never opened", f"{r}, error {last_error()}")
 
@@ -98,3 +106,55 @@ def run():
     same_fmt = user32.RegisterClipboardFormatW("PROBE format")
     report("RegisterClipboardFormatW", "a name, then in other case",
            f"{'0xC000-0xFFFF' if fmt >= 0xC000 else 'outside'}, {'same' if same_fmt == fmt else 'other'}")
+    effect = user32.RegisterClipboardFormatW("Preferred DropEffect")
+    block = kernel32.GlobalAlloc(GMEM_MOVEABLE, 4)
+    ctypes.c_uint32.from_address(kernel32.GlobalLock(block)).value = 5
+    kernel32.GlobalUnlock(block)
+    user32.OpenClipboard(owner)
+    user32.EmptyClipboard()
+    done = user32.SetClipboardData(effect, block)
+    report("SetClipboardData", "a registered format", "the handle" if done == block else "other" if done else "null")
+    user32.CloseClipboard()
+    user32.OpenClipboard(None)
+    got = user32.GetClipboardData(effect)
+    value = kernel32.GlobalLock(got) if got else None
+    report("GetClipboardData", "a registered format", f"{'the handle' if got == block else 'other' if got else 'null'}, "
+           f"value {ctypes.c_uint32.from_address(value).value if value else 0}")
+    if value:
+        kernel32.GlobalUnlock(got)
+    report("GlobalSize", "a block the clipboard holds", f"at least 4 {int(kernel32.GlobalSize(got) >= 4)}")
+    user32.CloseClipboard()
+    freed = kernel32.GlobalAlloc(GMEM_MOVEABLE, 10)
+    report("GlobalSize", "a block of 10 bytes", f"at least 10 {int(kernel32.GlobalSize(freed) >= 10)}")
+    kernel32.GlobalFree(freed)
+    set_last_error(0)
+    size = kernel32.GlobalSize(None)
+    report("GlobalSize", "NULL", f"{size}, error {last_error()}")
+
+    opened, leave = threading.Event(), threading.Event()
+
+    def hold_clipboard():  # another program's turn
+        user32.OpenClipboard(None)
+        opened.set()
+        leave.wait(5)
+        user32.CloseClipboard()
+
+    holder = threading.Thread(target=hold_clipboard)
+    holder.start()
+    opened.wait(5)
+    set_last_error(0)
+    r = user32.OpenClipboard(None)
+    report("OpenClipboard", "while another thread has it open", f"{r}, error {last_error()}")
+    set_last_error(0)
+    r = user32.EmptyClipboard()
+    report("EmptyClipboard", "while another thread has it open", f"{r}, error {last_error()}")
+    leave.set()
+    holder.join(5)
+    report("OpenClipboard", "once the other thread closed it", str(user32.OpenClipboard(None)))
+    user32.CloseClipboard()
+
+    for length in (255, 256, 299):
+        set_last_error(0)
+        fmt = user32.RegisterClipboardFormatW("f" * length)
+        shown = "0xC000-0xFFFF" if fmt >= 0xC000 else "outside" if fmt else "0"
+        report("RegisterClipboardFormatW", f"a name of {length} characters", f"{shown}, error {last_error()}")

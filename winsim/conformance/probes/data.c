@@ -17,7 +17,7 @@ static const char *proc_name(LONG_PTR p) {
 }
 
 int main(void) {
-  char order[256];
+  char order[256], text[128];
 
   fresh();
   HWND owner = make("owner", NULL, WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 100);
@@ -54,6 +54,7 @@ int main(void) {
   v = SetWindowLongPtrW(popup, GWL_STYLE, WS_POPUP | 0x00800000);
   report("SetWindowLongPtrW", "GWL_STYLE", "%#llx, messages %s, now %#llx", (unsigned long long)v, trace_stop(),
          (unsigned long long)GetWindowLongPtrW(popup, GWL_STYLE));
+  report("SetWindowLongPtrW", "GWL_STYLE, the styles the messages carry", "%s", styles_text(text, sizeof text));
   trace_start(TRACE_STYLE | TRACE_POS);
   v = SetWindowLongPtrW(popup, GWL_EXSTYLE, WS_EX_TOOLWINDOW);
   report("SetWindowLongPtrW", "GWL_EXSTYLE", "%#llx, messages %s, now %#llx", (unsigned long long)v, trace_stop(),
@@ -67,10 +68,14 @@ int main(void) {
   order_text(NULL, order, sizeof order);
   report("SetWindowLongPtrW", "GWL_EXSTYLE with WS_EX_TOPMOST", "topmost %d, order %s",
          (GetWindowLongPtrW(a, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, order);
+  report("SetWindowLongPtrW", "GWL_EXSTYLE with WS_EX_TOPMOST, the styles the messages carry", "%s",
+         styles_text(text, sizeof text));
   SetWindowPos(a, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SetWindowLongPtrW(a, GWL_EXSTYLE, 0);
   report("SetWindowLongPtrW", "GWL_EXSTYLE without WS_EX_TOPMOST on a topmost window", "topmost %d",
          (GetWindowLongPtrW(a, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0);
+  report("SetWindowLongPtrW", "GWL_EXSTYLE without WS_EX_TOPMOST on a topmost window, the styles the messages carry",
+         "%s", styles_text(text, sizeof text));
 
   SetLastError(0);
   LONG l = GetWindowLongW(a, GWLP_WNDPROC);

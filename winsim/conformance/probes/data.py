@@ -4,8 +4,8 @@ import ctypes
 
 import winsim
 from probe import (hexa, PROBE_PROC, TRACE_POS, TRACE_STYLE, WS_CHILD, WS_EX_TOPMOST, WS_POPUP, WS_VISIBLE, desktop,
-                   fresh, last_error, make, nm, order_text, report, set_last_error, stale, trace_start,
-                   trace_stop, user32)
+                   fresh, last_error, make, nm, order_text, report, set_last_error, stale, styles_text,
+                   trace_start, trace_stop, user32)
 
 GWL_EXSTYLE, GWL_STYLE, GWLP_WNDPROC, GWLP_HWNDPARENT, GWLP_ID, GWLP_USERDATA = -20, -16, -4, -8, -12, -21
 WS_EX_TOOLWINDOW = 0x80
@@ -69,6 +69,7 @@ def run():
     v = user32.SetWindowLongPtrW(popup, GWL_STYLE, WS_POPUP | 0x00800000)
     report("SetWindowLongPtrW", "GWL_STYLE",
            f"{hexa(v)}, messages {trace_stop()}, now {hexa(user32.GetWindowLongPtrW(popup, GWL_STYLE))}")
+    report("SetWindowLongPtrW", "GWL_STYLE, the styles the messages carry", styles_text())
     trace_start(TRACE_STYLE | TRACE_POS)
     v = user32.SetWindowLongPtrW(popup, GWL_EXSTYLE, WS_EX_TOOLWINDOW)
     report("SetWindowLongPtrW", "GWL_EXSTYLE",
@@ -81,10 +82,13 @@ def run():
     user32.SetWindowPos(b, 0, 0, 0, 0, 0, PLAIN)
     report("SetWindowLongPtrW", "GWL_EXSTYLE with WS_EX_TOPMOST",
            f"topmost {int(bool(user32.GetWindowLongPtrW(a, GWL_EXSTYLE) & WS_EX_TOPMOST))}, order {order_text()}")
+    report("SetWindowLongPtrW", "GWL_EXSTYLE with WS_EX_TOPMOST, the styles the messages carry", styles_text())
     user32.SetWindowPos(a, -1, 0, 0, 0, 0, PLAIN)
     user32.SetWindowLongPtrW(a, GWL_EXSTYLE, 0)
     report("SetWindowLongPtrW", "GWL_EXSTYLE without WS_EX_TOPMOST on a topmost window",
            f"topmost {int(bool(user32.GetWindowLongPtrW(a, GWL_EXSTYLE) & WS_EX_TOPMOST))}")
+    report("SetWindowLongPtrW", "GWL_EXSTYLE without WS_EX_TOPMOST on a topmost window, the styles the messages "
+           "carry", styles_text())
 
     set_last_error(0)
     v = user32.GetWindowLongW(a, GWLP_WNDPROC)

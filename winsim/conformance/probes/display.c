@@ -33,6 +33,14 @@ int main(void) {
   MONITORINFO mi = {0};
   SetLastError(0);
   report("GetMonitorInfoW", "cbSize 0", "%d", GetMonitorInfoW(first, &mi));
+  MONITORINFOEXW mx;
+  memset(&mx, 0x55, sizeof mx);
+  mx.cbSize = sizeof mx;
+  r = GetMonitorInfoW(first, (MONITORINFO *)&mx);
+  char device[64];
+  WideCharToMultiByte(CP_UTF8, 0, mx.szDevice, -1, device, sizeof device, NULL, NULL);
+  report("GetMonitorInfoW", "MONITORINFOEXW", "%d, primary %lu, device %s", r, mx.dwFlags & MONITORINFOF_PRIMARY,
+         device);
   report("GetSystemMetrics", "SM_CMONITORS", "%d", GetSystemMetrics(SM_CMONITORS));
   report("GetSystemMetrics", "SM_CXSCREEN and SM_CYSCREEN are the primary monitor's", "%d",
          GetSystemMetrics(SM_CXSCREEN) == primary_rect.right && GetSystemMetrics(SM_CYSCREEN) == primary_rect.bottom);

@@ -18,6 +18,10 @@ class MONITORINFO(ctypes.Structure):
                 ("dwFlags", wintypes.DWORD)]
 
 
+class MONITORINFOEXW(ctypes.Structure):
+    _fields_ = [("info", MONITORINFO), ("szDevice", ctypes.c_wchar * 32)]  # the host's wchar_t
+
+
 class LOGFONTW(ctypes.Structure):
     _fields_ = [("lfHeight", wintypes.LONG), ("lfWidth", wintypes.LONG), ("lfEscapement", wintypes.LONG),
                 ("lfOrientation", wintypes.LONG), ("lfWeight", wintypes.LONG), ("rest", ctypes.c_ubyte * 8),
@@ -70,6 +74,10 @@ def run():
     r = user32.EnumDisplayMonitors(None, None, callback, 1)
     report("EnumDisplayMonitors", "stopped by the callback", f"{r}, {seen['monitors']} monitor(s)")
     report("GetMonitorInfoW", "cbSize 0", str(user32.GetMonitorInfoW(seen["first"], ctypes.byref(MONITORINFO()))))
+    mx = MONITORINFOEXW.from_buffer_copy(b"\x55" * ctypes.sizeof(MONITORINFOEXW))
+    mx.info.cbSize = ctypes.sizeof(mx)
+    r = user32.GetMonitorInfoW(seen["first"], ctypes.cast(ctypes.pointer(mx), ctypes.POINTER(MONITORINFO)))
+    report("GetMonitorInfoW", "MONITORINFOEXW", f"{r}, primary {mx.info.dwFlags & 1}, device {mx.szDevice}")
     metric = user32.GetSystemMetrics
     _, _, right, bottom = seen["rect"]
     report("GetSystemMetrics", "SM_CMONITORS", str(metric(SM_CMONITORS)))

@@ -58,6 +58,28 @@ int main(void) {
   int lines = GetDIBits(screen, ii.hbmColor, 0, 16, pixels, &bi, DIB_RGB_COLORS);
   report("GetDIBits", "a 32-bit icon picture, top-down", "%d, pixel 0 %u,%u,%u,%u, pixel 17 %u,%u,%u,%u", lines,
          pixels[0], pixels[1], pixels[2], pixels[3], pixels[68], pixels[69], pixels[70], pixels[71]);
+  /* No bits and a bit count of 0: the header alone, filled in. */
+  static const struct {
+    const char *name;
+    int colour;
+  } headers[] = {{"the header of a 32-bit icon picture", 1}, {"the header of an icon mask", 0}};
+  for (size_t i = 0; i < sizeof headers / sizeof headers[0]; ++i) {
+    BITMAPINFOHEADER h;
+    memset(&h, 0x55, sizeof h);
+    h.biSize = sizeof h;
+    h.biBitCount = 0;
+    lines = GetDIBits(screen, headers[i].colour ? ii.hbmColor : ii.hbmMask, 0, 0, NULL, (BITMAPINFO *)&h,
+                      DIB_RGB_COLORS);
+    report("GetDIBits", headers[i].name,
+           "%d, %ldx%ld, planes %u, %u bits, compression %lu, image %lu bytes, rest %ld %ld %lu %lu", lines, h.biWidth,
+           h.biHeight, h.biPlanes, h.biBitCount, h.biCompression, h.biSizeImage, h.biXPelsPerMeter, h.biYPelsPerMeter,
+           h.biClrUsed, h.biClrImportant);
+  }
+  /* Four lines from line 4, top-down: which rows of the picture come back (row r starts with r*16). */
+  memset(pixels, 0xEE, sizeof pixels);
+  lines = GetDIBits(screen, ii.hbmColor, 4, 4, pixels, &bi, DIB_RGB_COLORS);
+  report("GetDIBits", "four lines from line 4, top-down", "%d, rows %u %u %u %u", lines, pixels[0] / 16,
+         pixels[64] / 16, pixels[128] / 16, pixels[192] / 16);
   report("ReleaseDC", "the screen's context", "%d", ReleaseDC(NULL, screen));
   report("DeleteObject", "the bitmaps GetIconInfo made", "%d %d", DeleteObject(ii.hbmMask), DeleteObject(ii.hbmColor));
   SetLastError(0);
@@ -82,5 +104,10 @@ int main(void) {
                 {"a folder, not a root", L"C:\\windows\\"}};
   for (size_t i = 0; i < sizeof drives / sizeof drives[0]; ++i)
     report("GetDriveTypeW", drives[i].name, "%u", GetDriveTypeW(drives[i].root));
+  /* NULL and "\" name the root of the current directory, which winsim keeps on C:. */
+  SetCurrentDirectoryW(L"C:\\windows");
+  report("GetDriveTypeW", "NULL, the current directory on C:", "%u", GetDriveTypeW(NULL));
+  report("GetDriveTypeW", "\\, the root of the current directory", "%u", GetDriveTypeW(L"\\"));
+  report("GetDriveTypeW", "\\\\?\\C:\\", "%u", GetDriveTypeW(L"\\\\?\\C:\\"));
   return 0;
 }

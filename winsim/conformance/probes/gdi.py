@@ -72,6 +72,19 @@ def run():
     p = pixels.raw
     report("GetDIBits", "a 32-bit icon picture, top-down",
            f"{lines}, pixel 0 {p[0]},{p[1]},{p[2]},{p[3]}, pixel 17 {p[68]},{p[69]},{p[70]},{p[71]}")
+    for name, bitmap in (("the header of a 32-bit icon picture", ii.hbmColor), ("the header of an icon mask",
+                                                                             ii.hbmMask)):
+        h = BITMAPINFOHEADER.from_buffer_copy(b"\x55" * ctypes.sizeof(BITMAPINFOHEADER))
+        h.biSize, h.biBitCount = ctypes.sizeof(h), 0
+        lines = gdi32.GetDIBits(screen, bitmap, 0, 0, None, ctypes.byref(h), 0)
+        report("GetDIBits", name, f"{lines}, {h.biWidth}x{h.biHeight}, planes {h.biPlanes}, {h.biBitCount} bits, "
+               f"compression {h.biCompression}, image {h.biSizeImage} bytes, rest {h.biXPelsPerMeter} "
+               f"{h.biYPelsPerMeter} {h.biClrUsed} {h.biClrImportant}")
+    pixels = ctypes.create_string_buffer(b"\xEE" * 1024, 1024)
+    lines = gdi32.GetDIBits(screen, ii.hbmColor, 4, 4, pixels, info, 0)
+    p = pixels.raw
+    report("GetDIBits", "four lines from line 4, top-down",
+           f"{lines}, rows {p[0] // 16} {p[64] // 16} {p[128] // 16} {p[192] // 16}")
     report("ReleaseDC", "the screen's context", str(user32.ReleaseDC(None, screen)))
     report("DeleteObject", "the bitmaps GetIconInfo made",
            f"{gdi32.DeleteObject(ii.hbmMask)} {gdi32.DeleteObject(ii.hbmColor)}")
@@ -92,3 +105,6 @@ def run():
     for name, root in (("C:\\", "C:\\"), ("c:\\ in lower case", "c:\\"), ("a drive that is not there", "Q:\\"),
                        ("a folder, not a root", "C:\\windows\\")):
         report("GetDriveTypeW", name, str(kernel32.GetDriveTypeW(root)))
+    report("GetDriveTypeW", "NULL, the current directory on C:", str(kernel32.GetDriveTypeW(None)))
+    report("GetDriveTypeW", "\\, the root of the current directory", str(kernel32.GetDriveTypeW("\\")))
+    report("GetDriveTypeW", "\\\\?\\C:\\", str(kernel32.GetDriveTypeW("\\\\?\\C:\\")))

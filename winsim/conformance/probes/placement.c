@@ -33,6 +33,24 @@ int main(void) {
     report("ShowWindow", shows[i].name, "%d, messages %s, order %s", was, seen, order);
   }
 
+  /* "a" owns "p", which stays above it: raising "a" is a z-order change all the same. */
+  {
+    fresh();
+    HWND owner = make("a", NULL, WS_POPUP | WS_VISIBLE, 0, 10, 10, 100, 80);
+    make("p", owner, WS_POPUP | WS_VISIBLE, 0, 20, 20, 50, 50);
+    trace_start(TRACE_PLACE);
+    BOOL shown = ShowWindow(owner, SW_SHOWNA);
+    const char *messages = trace_stop();
+    order_text(NULL, order, sizeof order);
+    report("ShowWindow", "SW_SHOWNA, visible, below the popup it owns", "%d, messages %s, order %s", shown,
+           messages, order);
+    trace_start(TRACE_PLACE);
+    SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    messages = trace_stop();
+    order_text(NULL, order, sizeof order);
+    report("SetWindowPos", "HWND_TOP, below the popup it owns", "messages %s, order %s", messages, order);
+  }
+
   fresh();
   make("c", NULL, WS_POPUP | WS_VISIBLE, 0, 0, 0, 10, 10);
   HWND a = make("a", NULL, WS_POPUP, 0, 10, 10, 100, 80);

@@ -40,6 +40,19 @@ def run():
         report("ShowWindow", name, f"{was}, messages {seen}, order {order_text()}")
 
     fresh()
+    owner = make("a", None, WS_POPUP | WS_VISIBLE, 0, 10, 10, 100, 80)
+    make("p", owner, WS_POPUP | WS_VISIBLE, 0, 20, 20, 50, 50)
+    trace_start(TRACE_PLACE)
+    shown = user32.ShowWindow(owner, SW_SHOWNA)
+    messages = trace_stop()
+    report("ShowWindow", "SW_SHOWNA, visible, below the popup it owns", f"{shown}, messages {messages}, "
+           f"order {order_text()}")
+    trace_start(TRACE_PLACE)
+    user32.SetWindowPos(owner, HWND_TOP, 0, 0, 0, 0, PLAIN)
+    messages = trace_stop()
+    report("SetWindowPos", "HWND_TOP, below the popup it owns", f"messages {messages}, order {order_text()}")
+
+    fresh()
     make("c", None, WS_POPUP | WS_VISIBLE, 0, 0, 0, 10, 10)
     a = make("a", None, WS_POPUP, 0, 10, 10, 100, 80)
     b = make("b", None, WS_POPUP, 0, 50, 50, 100, 80)

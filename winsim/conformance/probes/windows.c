@@ -110,6 +110,17 @@ int main(void) {
          nm(GetAncestor(owned, GA_PARENT)), nm(GetAncestor(GetDesktopWindow(), GA_PARENT)));
   report("GetAncestor", "GA_ROOT and GA_ROOTOWNER", "%s %s %s %s", nm(GetAncestor(g1, GA_ROOT)),
          nm(GetAncestor(owned, GA_ROOT)), nm(GetAncestor(g1, GA_ROOTOWNER)), nm(GetAncestor(owned, GA_ROOTOWNER)));
+  /* GA_ROOTOWNER walks the chain GetParent answers: parents of WS_CHILD windows, owners of
+     popups. */
+  HWND message_root = GetAncestor(m, GA_PARENT);
+  HWND mc = make("mc", HWND_MESSAGE, WS_CHILD, 0, 0, 0, 0, 0);
+  HWND oc = make("oc", owned, WS_CHILD, 0, 0, 0, 5, 5);
+  HWND placed = make("placed", NULL, WS_POPUP, 0, 0, 0, 10, 10);
+  SetParent(placed, c3);
+  HWND root_owner = GetAncestor(mc, GA_ROOTOWNER);
+  report("GetAncestor", "GA_ROOTOWNER of a message-only child, an owned popup's child, a popup under a child",
+         "%s %s %s", root_owner == message_root ? "message-root" : nm(root_owner), nm(GetAncestor(oc, GA_ROOTOWNER)),
+         nm(GetAncestor(placed, GA_ROOTOWNER)));
   SetLastError(0);
   report("GetAncestor", "invalid window", "%s", found(GetAncestor(BAD_HWND, GA_ROOT)));
 

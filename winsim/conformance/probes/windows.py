@@ -108,6 +108,15 @@ def run():
     report("GetAncestor", "GA_ROOT and GA_ROOTOWNER", " ".join(
         nm(user32.GetAncestor(h, flag)) for h, flag in ((g1, GA_ROOT), (owned, GA_ROOT), (g1, GA_ROOTOWNER),
                                                          (owned, GA_ROOTOWNER))))
+    message_root = user32.GetAncestor(m, GA_PARENT)
+    mc = make("mc", HWND_MESSAGE, WS_CHILD, 0, 0, 0, 0, 0)
+    oc = make("oc", owned, WS_CHILD, 0, 0, 0, 5, 5)
+    placed = make("placed", None, WS_POPUP, 0, 0, 0, 10, 10)
+    user32.SetParent(placed, c3)
+    r = user32.GetAncestor(mc, GA_ROOTOWNER)
+    report("GetAncestor", "GA_ROOTOWNER of a message-only child, an owned popup's child, a popup under a child",
+           f"{'message-root' if r == message_root else nm(r)} {nm(user32.GetAncestor(oc, GA_ROOTOWNER))} "
+           f"{nm(user32.GetAncestor(placed, GA_ROOTOWNER))}")
     set_last_error(0)
     report("GetAncestor", "invalid window", found(user32.GetAncestor(stale(), GA_ROOT)))
 

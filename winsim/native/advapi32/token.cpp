@@ -31,6 +31,11 @@ WINSIM_EXPORT BOOL OpenProcessToken(HANDLE process, DWORD access, HANDLE* token)
   return guarded<BOOL>(0, [&]() -> BOOL {
     winsim::log_call("OpenProcessToken", process, access, token);
     if (process != winsim::current_process_handle()) {
+      {
+        Lock lock(state_mutex());
+        const winsim::KernelObject* object = winsim::find_kernel_object(process);
+        if (!object || object->kind != winsim::KernelObject::process) return fail(win::ERROR_INVALID_HANDLE);
+      }
       winsim::record_unimplemented("OpenProcessToken of another process");
       return 0;
     }

@@ -20,11 +20,12 @@ DWORD change_style(Handle h, int index, DWORD value) {
     if (!w) return 0;
     // A window without WS_CHILD always clips its siblings, as CreateWindowEx makes it;
     // WS_EX_TOPMOST is SetWindowPos's to change (HWND_TOPMOST, HWND_NOTOPMOST), so the bit given
-    // here is ignored.
+    // here is ignored. WM_STYLECHANGED then tells the style the window has.
     if (index == win::GWL_STYLE)
       w->style = change.styleNew | (change.styleNew & win::WS_CHILD ? 0 : win::WS_CLIPSIBLINGS);
     else
       w->exstyle = (change.styleNew & ~win::WS_EX_TOPMOST) | (w->exstyle & win::WS_EX_TOPMOST);
+    change.styleNew = index == win::GWL_STYLE ? w->style : w->exstyle;
   }
   send_message(h, win::WM_STYLECHANGED, static_cast<WPARAM>(static_cast<intptr_t>(index)),
                reinterpret_cast<LPARAM>(&change));

@@ -14,7 +14,7 @@ using winsim::state_mutex;
 
 namespace {
 
-constexpr DWORD kBiRgb = 0;
+constexpr DWORD kBiRgb = 0, kBiBitfields = 3;
 constexpr UINT kDibRgbColors = 0;
 
 int fail(DWORD error) {
@@ -82,16 +82,35 @@ WINSIM_EXPORT int GetObjectW(void* object, int size, void* out) noexcept {
 }
 
 // Reads lines of a bitmap as an uncompressed 32-bit DIB: rows from the top for a negative
-// biHeight, from the bottom otherwise; a monochrome bitmap gives black and white with 0 in the
-// fourth byte, a 32-bit one keeps its alpha. Returns the number of lines copied, 0 on failure.
+// biHeight, from the bottom otherwise, `start` counting from the DIB's first row either way; a
+// monochrome bitmap gives black and white with 0 in the fourth byte, a 32-bit one keeps its
+// alpha. Returns the number of lines copied, 0 on failure. With no bits and a bit count of 0 it
+// fills in the header only (bottom-up, without a colour table; a 32-bit bitmap reports
+// BI_BITFIELDS, as Windows does) and answers the bitmap's height.
 WINSIM_EXPORT int GetDIBits(void* hdc, void* hbm, UINT start, UINT lines, void* bits, BITMAPINFOHEADER* info,
                             UINT usage) noexcept {
   return winsim::guarded<int>(0, [&]() -> int {
     winsim::log_call("GetDIBits", hdc, hbm, start, lines, bits, static_cast<void*>(info), usage);
     if (winsim::injected_failure("GetDIBits")) return fail(win::ERROR_INVALID_PARAMETER);
     if (!info || info->biSize < sizeof(BITMAPINFOHEADER)) return fail(win::ERROR_INVALID_PARAMETER);
+    if (!bits && info->biBitCount == 0) {
+      Lock lock(state_mutex());
+      if (!winsim::find_dc(gdi_handle(hdc))) return fail(win::ERROR_INVALID_PARAMETER);
+      const winsim::Bitmap* bitmap = winsim::find_bitmap(gdi_handle(hbm));
+      if (!bitmap) return fail(win::ERROR_INVALID_PARAMETER);
+      const DWORD row_bytes = ((DWORD(bitmap->width) * bitmap->bits_pixel + 31) / 32) * 4;
+      info->biWidth = bitmap->width;
+      info->biHeight = bitmap->height;
+      info->biPlanes = 1;
+      info->biBitCount = static_cast<WORD>(bitmap->bits_pixel);
+      info->biCompression = bitmap->bits_pixel == 32 ? kBiBitfields : kBiRgb;
+      info->biSizeImage = row_bytes * DWORD(bitmap->height);
+      info->biXPelsPerMeter = info->biYPelsPerMeter = 0;
+      info->biClrUsed = info->biClrImportant = 0;
+      return bitmap->height;
+    }
     if (!bits) {
-      winsim::record_unimplemented("GetDIBits(header query)");
+      winsim::record_unimplemented("GetDIBits(colour table query)");
       return 0;
     }
     if (usage != kDibRgbColors || info->biBitCount != 32 || info->biCompression != kBiRgb) {

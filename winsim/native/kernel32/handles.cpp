@@ -50,10 +50,20 @@ WINSIM_EXPORT BOOL CloseHandle(HANDLE h) noexcept {
 }
 
 // A process handle is signalled once the process has ended. The wait polls every millisecond,
-// with the state lock released between polls.
+// with the state lock released between polls. The current process's pseudo-handle names a
+// process that is still running, so its wait runs out; one without end would never return on
+// Windows, and is recorded as a fault instead.
 WINSIM_EXPORT DWORD WaitForSingleObject(HANDLE h, DWORD ms) noexcept {
   return guarded<DWORD>(kWaitFailed, [&]() -> DWORD {
     winsim::log_call("WaitForSingleObject", h, ms);
+    if (h == winsim::current_process_handle()) {
+      if (ms == kInfinite) {
+        winsim::record_fault("WaitForSingleObject(the current process, INFINITE): waits for its own end");
+        return fail<DWORD>(win::ERROR_INVALID_PARAMETER, kWaitFailed);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+      return kWaitTimeout;
+    }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     for (;;) {
       {
@@ -74,6 +84,11 @@ WINSIM_EXPORT DWORD WaitForSingleObject(HANDLE h, DWORD ms) noexcept {
 WINSIM_EXPORT BOOL GetExitCodeProcess(HANDLE h, DWORD* code) noexcept {
   return guarded<BOOL>(0, [&]() -> BOOL {
     winsim::log_call("GetExitCodeProcess", h, code);
+    if (h == winsim::current_process_handle()) {
+      if (!code) return fail<BOOL>(win::ERROR_INVALID_PARAMETER);
+      *code = kStillActive;
+      return 1;
+    }
     Lock lock(state_mutex());
     winsim::KernelObject* object = winsim::find_kernel_object(h);
     if (!object || object->kind != winsim::KernelObject::process) return fail<BOOL>(win::ERROR_INVALID_HANDLE);

@@ -1,6 +1,8 @@
 // user32: the clipboard's exports over the desktop's one clipboard (winsim/clipboard.h). Format
 // names share the desktop's atom table (0xC000 and up, compared without regard to case), as
 // RegisterWindowMessage and window classes do.
+#include <cwchar>
+
 #include "user32.h"
 #include "winsim/clipboard.h"
 #include "winsim/global_memory.h"
@@ -103,6 +105,8 @@ WINSIM_EXPORT UINT RegisterClipboardFormatW(LPCWSTR name) noexcept {
   return guarded<UINT>(0, [&]() -> UINT {
     enter("RegisterClipboardFormatW", winsim::Text{name});
     if (!name || !*name) return fail<UINT>(win::ERROR_INVALID_PARAMETER);
+    // The name becomes an atom, which holds at most 255 characters.
+    if (std::wcslen(name) > 255) return fail<UINT>(win::ERROR_INVALID_PARAMETER);
     if (winsim::injected_failure("RegisterClipboardFormatW")) return fail<UINT>(win::ERROR_NOT_ENOUGH_MEMORY);
     Lock lock(state_mutex());
     return winsim::class_atom(name);

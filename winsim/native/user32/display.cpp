@@ -2,6 +2,7 @@
 // colours, and the display monitors.
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 #include "user32.h"
 #include "winsim/display.h"
@@ -35,6 +36,14 @@ struct MONITORINFO {
   DWORD dwFlags;
 };
 static_assert(sizeof(MONITORINFO) == 40, "x64 layout");
+
+// The device name is the host's wchar_t text, as every winsim text is, so the record is larger
+// than Windows' 104 bytes; callers size it with ctypes.sizeof.
+struct MONITORINFOEXW {
+  MONITORINFO info;
+  WCHAR szDevice[32];  // CCHDEVICENAME
+};
+static_assert(offsetof(MONITORINFOEXW, szDevice) == 40, "x64 layout");
 
 using MONITORENUMPROC = BOOL (*)(uintptr_t, void*, RECT*, LPARAM);
 
@@ -172,17 +181,20 @@ WINSIM_EXPORT BOOL GetMonitorInfoW(uintptr_t hmonitor, MONITORINFO* info) noexce
   return winsim::guarded<BOOL>(0, [&]() -> BOOL {
     user32::enter("GetMonitorInfoW", hmonitor, info);
     if (!info) return user32::fail(win::ERROR_INVALID_PARAMETER);
-    if (info->cbSize != sizeof(MONITORINFO)) {
-      if (info->cbSize == 104) return winsim::not_written<BOOL>("GetMonitorInfoW(MONITORINFOEXW)");
+    if (info->cbSize != sizeof(MONITORINFO) && info->cbSize != sizeof(MONITORINFOEXW))
       return user32::fail(win::ERROR_INVALID_PARAMETER);
-    }
     Lock lock(state_mutex());
-    for (const auto& m : display().monitors) {
+    const auto& monitors = display().monitors;
+    for (size_t i = 0; i < monitors.size(); ++i) {
+      const winsim::Monitor& m = monitors[i];
       if (m.handle != hmonitor) continue;
       if (!m.info_available) return 0;
       info->rcMonitor = m.rect;
       info->rcWork = m.work;
       info->dwFlags = m.primary ? 1 : 0;
+      // The display device's name, \\.\DISPLAYn, numbered as EnumDisplayMonitors lists them.
+      if (info->cbSize == sizeof(MONITORINFOEXW))
+        std::swprintf(reinterpret_cast<MONITORINFOEXW*>(info)->szDevice, 32, L"\\\\.\\DISPLAY%zu", i + 1);
       return 1;
     }
     return user32::fail(1461);  // ERROR_INVALID_MONITOR_HANDLE

@@ -80,8 +80,12 @@ BOOL user32::set_window_pos(Handle h, HWND after, int x, int y, int cx, int cy, 
     }
     if (!(w->style & (win::WS_MINIMIZE | win::WS_MAXIMIZE))) w->normal_rect = w->rect;
     bool top_level = w->parent == winsim::kDesktopWindow;
+    // A window that did not already stand where it was asked to go changed its z-order, even
+    // when its owned windows, raised above it again, leave the sibling list as it was.
+    bool moved_itself = false;
     if (!(f & win::SWP_NOZORDER)) {
       reorder(*w, pos.hwndInsertAfter);
+      moved_itself = find_window(w->parent)->children != order_before;
       if (top_level && !(f & win::SWP_NOOWNERZORDER)) raise_owned(*w);
     }
     // What did not change is reported as unchanged, and a request that changes nothing gets
@@ -91,7 +95,8 @@ BOOL user32::set_window_pos(Handle h, HWND after, int x, int y, int cx, int cy, 
     if (after_rect.right - after_rect.left == before.right - before.left &&
         after_rect.bottom - after_rect.top == before.bottom - before.top)
       f |= win::SWP_NOSIZE;
-    if (find_window(w->parent)->children == order_before && w->exstyle == exstyle_before) f |= win::SWP_NOZORDER;
+    if (!moved_itself && find_window(w->parent)->children == order_before && w->exstyle == exstyle_before)
+      f |= win::SWP_NOZORDER;
     if (was_visible) f &= ~win::SWP_SHOWWINDOW;
     if (!was_visible) f &= ~win::SWP_HIDEWINDOW;
     if (!was_visible && !(f & win::SWP_SHOWWINDOW)) f |= win::SWP_NOREDRAW;  // nothing to redraw

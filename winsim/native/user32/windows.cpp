@@ -201,12 +201,20 @@ WINSIM_EXPORT HWND GetAncestor(HWND h, UINT flags) noexcept {
     if (flags == win::GA_PARENT) return to_hwnd(w->parent);
     if (flags != win::GA_ROOT && flags != win::GA_ROOTOWNER) return HWND{};
     if (winsim::is_root(w->handle)) return to_hwnd(w->handle);
-    while (!winsim::is_root(w->parent)) w = find_window(w->parent);
-    if (flags == win::GA_ROOTOWNER)
-      while (Handle up = style_parent(*w)) {
-        if (winsim::is_root(up)) break;
-        w = find_window(up);
-      }
+    if (flags == win::GA_ROOT) {
+      while (!winsim::is_root(w->parent)) w = find_window(w->parent);
+      return to_hwnd(w->handle);
+    }
+    // The chain GetParent walks, parents and owners alike, up to a window GetParent answers
+    // NULL for; so a WS_CHILD window under the desktop or the message root ends at that root,
+    // and a popup placed under another window is its own root owner. Owner chains can be made
+    // into a loop (GWLP_HWNDPARENT), so the walk stops once it has taken as many steps as there
+    // are windows.
+    for (size_t steps = desktop().windows.size(); steps; --steps) {
+      Window* up = find_window(style_parent(*w));
+      if (!up) break;
+      w = up;
+    }
     return to_hwnd(w->handle);
   });
 }

@@ -213,17 +213,6 @@ class LoggingCache(dict):
         return super().__getitem__(key)
 
 
-class HashCountingText(str):
-    hashes = 0
-
-    def __hash__(self):
-        HashCountingText.hashes += 1
-        return super().__hash__()
-
-    def __eq__(self, other):
-        return str.__eq__(self, other)
-
-
 def test_a_hit_asks_a_cache_of_its_own_kind_as_the_python_asks(e, desktop, tmp_path):
     lnk = link(tmp_path / "app.lnk", "/t")
     log = []
@@ -233,14 +222,3 @@ def test_a_hit_asks_a_cache_of_its_own_kind_as_the_python_asks(e, desktop, tmp_p
     desktop.clear_calls()
     assert e.shortcut_target(lnk) == "/t" and log == ["in", "[]"] and desktop.calls() == []
 
-
-def test_a_hit_hashes_a_key_of_its_own_kind_for_each_question(e, errand, desktop, tmp_path, monkeypatch):
-    path = types.SimpleNamespace(normcase=HashCountingText, getmtime=os.path.getmtime, abspath=os.path.abspath,
-                                 expandvars=os.path.expandvars)
-    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path, environ=os.environ))
-    lnk = link(tmp_path / "app.lnk", "/t")
-    assert e.shortcut_target(lnk) == "/t"
-    HashCountingText.hashes = 0
-    desktop.clear_calls()
-    assert e.shortcut_target(lnk) == "/t" and desktop.calls() == []
-    assert HashCountingText.hashes == 2  # `key in cache`, then `cache[key]`

@@ -33,27 +33,6 @@ py::object guid(py::handle text) {
   return zeviz::guid_from_text(ctypes, uuid, GUID, text);
 }
 
-namespace {
-
-// The cache that self.__dict__.setdefault("_lnk_cache", {}) would hand back without storing
-// anything, or null where that call has to be made.
-py::object existing_cache(py::handle instance_dict) {
-  if (!PyDict_CheckExact(instance_dict.ptr())) return py::object();
-  PyObject* cache = PyDict_GetItemWithError(instance_dict.ptr(), N._lnk_cache.ptr());
-  if (!cache && PyErr_Occurred()) throw py::error_already_set();
-  return py::reinterpret_borrow<py::object>(cache);
-}
-
-// A key (text, modification time) whose hash and equality are the built-in ones.
-bool plain_key(py::handle key) {
-  if (!PyTuple_CheckExact(key.ptr()) || PyTuple_GET_SIZE(key.ptr()) != 2) return false;
-  PyObject* text = PyTuple_GET_ITEM(key.ptr(), 0);
-  PyObject* time = PyTuple_GET_ITEM(key.ptr(), 1);
-  return PyUnicode_CheckExact(text) && (PyFloat_CheckExact(time) || PyLong_CheckExact(time));
-}
-
-}  // namespace
-
 //     def vcall(ptr, index, argtypes, *args):
 //         vtbl = ctypes.c_void_p.from_address(ptr.value).value
 //         entry = ctypes.c_void_p.from_address(vtbl + 8 * index).value
@@ -104,11 +83,6 @@ py::object shortcut_target_vcall(py::handle ptr, py::handle index, py::handle ar
 //
 // The two functions of ole32 are fetched by item, each call its own binding, so that no other
 // module's declarations on the shared loader reach these undeclared calls.
-//
-// A cache hit is what the method mostly serves. Where the two look-ups of `in` and `[]` cannot
-// differ, it is served by one: a plain dictionary found already in a plain instance dictionary
-// (so setdefault's fresh {} would only be thrown away), asked with a key of a plain text and a
-// plain number, which hash and compare by the built-in rules.
 py::object shortcut_target(py::handle self, py::handle path) {
   py::object key = zeviz::guarded([&]() -> py::object {
     py::object normcased = call_method(M.global(N.os).attr(N.path), N.normcase, path);
@@ -117,14 +91,8 @@ py::object shortcut_target(py::handle self, py::handle path) {
   }, [] { return py::object(); });
   if (!key) return N.empty.object();
   py::object instance_dict = owned(PyObject_GenericGetDict(self.ptr(), nullptr));
-  py::object cache = existing_cache(instance_dict);
-  if (!cache) cache = call_method(instance_dict, N.setdefault, N._lnk_cache, py::dict());
-  if (PyDict_CheckExact(cache.ptr()) && plain_key(key)) {
-    if (PyObject* hit = PyDict_GetItemWithError(cache.ptr(), key.ptr())) return py::reinterpret_borrow<py::object>(hit);
-    if (PyErr_Occurred()) throw py::error_already_set();
-  } else if (zeviz::contains(cache, key)) {
-    return cache[key];
-  }
+  py::object cache = call_method(instance_dict, N.setdefault, N._lnk_cache, py::dict());
+  if (zeviz::contains(cache, key)) return cache[key];
   py::object target = N.empty.object();
   py::object ctypes = M.global(N.ctypes);
   py::object psl = call_method(ctypes, N.c_void_p), ppf = call_method(ctypes, N.c_void_p);

@@ -15,17 +15,11 @@ namespace {
 //         return bool(self.user32.<query>(hwnd))
 //     except Exception:
 //         return False
-py::object asked_window(py::handle self, py::handle hwnd, const zeviz::Name& query) {
+py::object window_test(py::handle self, py::handle hwnd, const zeviz::Name& query) {
   return guarded([&] {
     if (!truth(hwnd)) return zeviz::boolean(false);
-    return zeviz::boolean(truth(zeviz::call_method(self.attr(N.user32), query, hwnd)));
+    return zeviz::boolean(truth(call_method(self.attr(N.user32), query, hwnd)));
   }, [] { return zeviz::boolean(false); });
-}
-
-// The early answer is made inline, so that it costs no frame of the guarded part.
-ZEVIZ_ALWAYS_INLINE py::object window_test(py::handle self, py::handle hwnd, const zeviz::Name& query) {
-  if (zeviz::plainly_false(hwnd)) return zeviz::boolean(false);
-  return asked_window(self, hwnd, query);
 }
 
 // show_no_activate and restore_no_activate: the window may change its z-order exactly while the

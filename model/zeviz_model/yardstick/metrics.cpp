@@ -262,14 +262,14 @@ py::object icon_metrics(py::handle self) {
   if (holds(cell_h, min_h, Py_LT) || holds(cell_h, widest, Py_GT)) {
     cell_h = larger(min_h, add(add(size, multiply(font_px, N.f2_6)), N.n20));
   }
-  py::dict result = dict_display(7);
-  put(result, N.size, size);
-  put(result, N.cell_w, zeviz::call(N.round, cell_w));
-  put(result, N.cell_h, zeviz::call(N.round, cell_h));
-  put(result, N.font_px, font_px);
-  put(result, N.font_family, family);
-  put(result, N.font_weight, weight);
-  put(result, N.live, zeviz::boolean(live));
+  py::dict result;
+  result[N.size] = size;
+  result[N.cell_w] = zeviz::call(N.round, cell_w);
+  result[N.cell_h] = zeviz::call(N.round, cell_h);
+  result[N.font_px] = font_px;
+  result[N.font_family] = family;
+  result[N.font_weight] = weight;
+  result[N.live] = zeviz::boolean(live);
   return std::move(result);
 }
 

@@ -26,17 +26,17 @@ py::object largest(py::handle a, py::handle b, py::handle c) {
 // The entry of a monitor, its rectangles read from a RECT record.
 py::dict monitor_entry(py::handle monitor, py::handle work, py::handle dpi, bool primary) {
   auto side = [](py::handle rect, const zeviz::Name& name) { return rect.attr(name); };
-  py::dict m = dict_display(10);
-  put(m, N.x, side(monitor, N.left));
-  put(m, N.y, side(monitor, N.top));
-  put(m, N.w, subtract(side(monitor, N.right), side(monitor, N.left)));
-  put(m, N.h, subtract(side(monitor, N.bottom), side(monitor, N.top)));
-  put(m, N.wx, side(work, N.left));
-  put(m, N.wy, side(work, N.top));
-  put(m, N.ww, subtract(side(work, N.right), side(work, N.left)));
-  put(m, N.wh, subtract(side(work, N.bottom), side(work, N.top)));
-  put(m, N.dpi, dpi);
-  put(m, N.primary, zeviz::boolean(primary));
+  py::dict m;
+  m[N.x] = side(monitor, N.left);
+  m[N.y] = side(monitor, N.top);
+  m[N.w] = subtract(side(monitor, N.right), side(monitor, N.left));
+  m[N.h] = subtract(side(monitor, N.bottom), side(monitor, N.top));
+  m[N.wx] = side(work, N.left);
+  m[N.wy] = side(work, N.top);
+  m[N.ww] = subtract(side(work, N.right), side(work, N.left));
+  m[N.wh] = subtract(side(work, N.bottom), side(work, N.top));
+  m[N.dpi] = dpi;
+  m[N.primary] = zeviz::boolean(primary);
   return m;
 }
 
@@ -86,17 +86,17 @@ py::object monitors(py::handle self) {
     if (!truth(w)) w = N.n1920.object();
     py::object h = call_method(self.attr(N.user32), N.GetSystemMetrics, N.one);
     if (!truth(h)) h = N.n1080.object();
-    py::dict fallback = dict_display(10);
-    put(fallback, N.x, N.zero);
-    put(fallback, N.y, N.zero);
-    put(fallback, N.w, w);
-    put(fallback, N.h, h);
-    put(fallback, N.wx, N.zero);
-    put(fallback, N.wy, N.zero);
-    put(fallback, N.ww, w);
-    put(fallback, N.wh, subtract(h, N.n48));
-    put(fallback, N.dpi, N.n96);
-    put(fallback, N.primary, zeviz::boolean(true));
+    py::dict fallback;
+    fallback[N.x] = N.zero;
+    fallback[N.y] = N.zero;
+    fallback[N.w] = w;
+    fallback[N.h] = h;
+    fallback[N.wx] = N.zero;
+    fallback[N.wy] = N.zero;
+    fallback[N.ww] = w;
+    fallback[N.wh] = subtract(h, N.n48);
+    fallback[N.dpi] = N.n96;
+    fallback[N.primary] = zeviz::boolean(true);
     out.append(fallback);
   }
   out.attr(N.sort)(py::arg("key") = M.make_inner(kMonitorsSortKey, scope));

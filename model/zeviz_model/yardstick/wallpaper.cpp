@@ -82,11 +82,11 @@ py::object wallpaper(py::handle self) {
     return N.zero.object();
   }, [] { return N.zero.object(); });
 
-  py::dict result = dict_display(4);
-  put(result, N.path, truth(mtime) ? path : N.empty.object());
-  put(result, N.mtime, mtime);
-  put(result, N.mode, mode);
-  put(result, N.color, color);
+  py::dict result;
+  result[N.path] = truth(mtime) ? path : N.empty.object();
+  result[N.mtime] = mtime;
+  result[N.mode] = mode;
+  result[N.color] = color;
   return std::move(result);
 }
 

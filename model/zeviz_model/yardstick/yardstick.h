@@ -247,20 +247,6 @@ T owned_as(PyObject* result) {
   return py::reinterpret_steal<T>(result);
 }
 
-// A dict display `{k: v, ...}` of `size` entries, made at its final size as the interpreter makes
-// one, and filled with put().
-inline py::dict dict_display(Py_ssize_t size) {
-#if PY_VERSION_HEX < 0x030D0000
-  return owned_as<py::dict>(_PyDict_NewPresized(size));
-#else
-  (void)size;
-  return owned_as<py::dict>(PyDict_New());
-#endif
-}
-inline void put(py::handle dict, py::handle key, py::handle value) {
-  if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
-}
-
 // A tuple display `(a, b, ...)` of objects already evaluated, in order.
 template <class... Items>
 py::tuple tuple_of(const Items&... items) {

@@ -12,7 +12,6 @@ import winsim
 from winsim import _native
 
 NATIVE = Path(winsim.__file__).resolve().parents[2] / "native"
-LIBRARIES = ["user32", "shell32", "gdi32", "ole32", "kernel32", "shcore"]
 RETURNS_VOID = {"DragAcceptFiles", "DragFinish", "CoTaskMemFree"}
 # An HRESULT cannot say "failed" with 0, which is S_OK: these answer E_NOTIMPL instead.
 RETURNS_HRESULT = {"SHGetImageList"}
@@ -29,11 +28,11 @@ def export_list(library):
     return entries
 
 
-ALL_EXPORTS = [(lib, name, status) for lib in LIBRARIES for name, status in export_list(lib).items()]
+ALL_EXPORTS = [(lib, name, status) for lib in _native.LIBRARIES for name, status in export_list(lib).items()]
 
 
 @pytest.mark.skipif(not shutil.which("nm"), reason="needs nm")
-@pytest.mark.parametrize("library", LIBRARIES)
+@pytest.mark.parametrize("library", _native.LIBRARIES)
 def test_library_exports_exactly_its_list(library):
     out = subprocess.run(["nm", "-D", "--defined-only", str(winsim.libdir() / f"{library}.so")],
                          check=True, capture_output=True, text=True).stdout

@@ -8,7 +8,7 @@ import uuid
 
 import pytest
 
-from support import BUILD, assert_no_residue, native_entries
+from support import BUILD, assert_argument_error, assert_no_residue, native_entries
 
 IDENTIFIERS = ["00021401-0000-0000-C000-000000000046", "000214F9-0000-0000-C000-000000000046",
                "0000010B-0000-0000-C000-000000000046", "b4bfcc3a-db2c-424c-b029-7fe99a87c641"]
@@ -34,9 +34,7 @@ def test_malformed_texts_raise(e, text, error):
 
 
 def test_argument_errors(errand):
-    with pytest.raises(TypeError) as info:
-        errand.Errand._guid()
-    assert str(info.value) == "_guid() takes exactly 1 positional argument (0 given)"
+    assert_argument_error(errand.Errand._guid, "_guid() takes exactly 1 positional argument (0 given)")
     assert errand.Errand._guid(text=IDENTIFIERS[0]).Data1 == 0x00021401
 
 

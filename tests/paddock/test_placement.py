@@ -2,7 +2,7 @@
 import pytest
 
 from model.zeviz_model.paddock import FenceNative
-from support import native_entries
+from support import assert_argument_error, native_entries
 
 WM_WINDOWPOSCHANGING = 0x46
 
@@ -134,9 +134,7 @@ def test_defaults_and_argument_counts(fence):
             (lambda: fence.move_resize(1, 2, 3), "move_resize() takes at least 6 positional arguments (4 given)"),
             (lambda: fence.attach_to_desktop(1, 2, 3), "attach_to_desktop() takes at most 3 positional arguments (4 given)"),
             (lambda: fence.move_resize(hwnd=1, x=2, y=3, w=4), "move_resize() takes at least 6 positional arguments (5 given)")]:
-        with pytest.raises(TypeError) as info:
-            call()
-        assert str(info.value) == message
+        assert_argument_error(call, message)
 
 
 def test_changed_defaults_do_not_reach_calls(desktop, fence, fence_window):

@@ -4,7 +4,7 @@ import enum
 import pytest
 
 from model.zeviz_model.paddock import FenceNative
-from support import native_entries
+from support import assert_argument_error, native_entries
 
 WS_EX_APPWINDOW, WS_EX_TOOLWINDOW, WS_EX_NOACTIVATE = 0x40000, 0x80, 0x08000000
 WM_WINDOWPOSCHANGING = 0x46
@@ -173,6 +173,4 @@ def test_a_handle_whose_truth_test_raises_leaves_the_unguarded_check(fence, meth
     (lambda f: f.get_dpi(5, hwnd=5), "get_dpi() got multiple values for keyword argument 'hwnd'"),
 ])
 def test_argument_errors(fence, call, message):
-    with pytest.raises(TypeError) as info:
-        call(fence)
-    assert str(info.value) == message
+    assert_argument_error(lambda: call(fence), message)

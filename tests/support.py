@@ -1,12 +1,14 @@
 """Helpers the tests share: the build under test, reading the traceback entries the modules add,
-the argument-error check, a fresh interpreter, and repeating calls
+stand-ins for a module's `os`, the argument-error check, a fresh interpreter, and repeating calls
 to find what they leave behind."""
 import glob
+import ntpath
 import os
 import subprocess
 import sys
 import textwrap
 import traceback
+import types
 from pathlib import Path
 
 import pytest
@@ -31,13 +33,23 @@ def native_entries(error):
 
 
 def swallowing(error_type, call):
-    """`call` as a callable that ends quietly when it raises `error_type`."""
-    def run():
+    """`call` as a callable that passes its arguments on and ends quietly when it raises `error_type`."""
+    def run(*args):
         try:
-            call()
+            call(*args)
         except error_type:
             pass
     return run
+
+
+def stub_path(*names, of=ntpath, **functions):
+    """An `os.path` of only the functions `names` of `of` (ntpath: Windows path semantics) and `functions`."""
+    return types.SimpleNamespace(**{name: getattr(of, name) for name in names}, **functions)
+
+
+def stub_os(monkeypatch, module, path, **attributes):
+    """Gives `module`, for this test, an `os` of only `path` (a module or a `stub_path`) and `attributes`."""
+    monkeypatch.setattr(module, "os", types.SimpleNamespace(path=path, **attributes))
 
 
 def assert_argument_error(call, message, owner=None, file=None):

@@ -8,7 +8,7 @@ import uuid
 
 import pytest
 
-from support import BUILD, assert_argument_error, assert_no_residue, native_entries
+from support import BUILD, assert_argument_error, assert_no_residue, native_entries, stub_os, stub_path
 
 IDENTIFIERS = ["00021401-0000-0000-C000-000000000046", "000214F9-0000-0000-C000-000000000046",
                "0000010B-0000-0000-C000-000000000046", "b4bfcc3a-db2c-424c-b029-7fe99a87c641"]
@@ -58,7 +58,6 @@ def test_repeated_records_leave_no_residue(e):
 # Shortcut targets: files in winsim's own link format resolved through the shell's link object,
 # the cache by path form and modification time, its bound, and a failure at each COM step with
 # every interface released.
-import ntpath  # noqa: E402
 import os  # noqa: E402
 import types  # noqa: E402
 
@@ -81,9 +80,8 @@ def all_released(desktop):
 @pytest.fixture
 def windows_expansion(errand, monkeypatch):
     """The module's path functions case-fold and expand as Windows does; files stay the host's."""
-    path = types.SimpleNamespace(normcase=ntpath.normcase, expandvars=ntpath.expandvars,
-                                 getmtime=os.path.getmtime, abspath=os.path.abspath)
-    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path, environ=os.environ))
+    path = stub_path("normcase", "expandvars", getmtime=os.path.getmtime, abspath=os.path.abspath)
+    stub_os(monkeypatch, errand, path, environ=os.environ)
 
 
 def test_a_shortcut_gives_its_target_and_releases_the_link(e, desktop, tmp_path):
@@ -160,9 +158,7 @@ def test_an_error_after_the_link_is_made_still_releases_it(e, errand, desktop, t
 
     def abspath(p):
         raise error("no absolute form")
-    path = types.SimpleNamespace(normcase=os.path.normcase, getmtime=os.path.getmtime, abspath=abspath,
-                                 expandvars=os.path.expandvars)
-    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path))
+    stub_os(monkeypatch, errand, stub_path("normcase", "getmtime", "expandvars", of=os.path, abspath=abspath))
     if passes:
         with pytest.raises(error):
             e.shortcut_target(lnk)

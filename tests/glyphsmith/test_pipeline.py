@@ -13,7 +13,7 @@ import pytest
 from PIL import Image
 
 from glyphsmith.icons import bgra, no_interface_alive, solid
-from support import native_entries
+from support import native_entries, stub_os, stub_path
 
 PREFIX = "data:image/png;base64,"
 GLYPHSMITH = "model.zeviz_model.glyphsmith.Glyphsmith"
@@ -129,11 +129,9 @@ def test_the_key_formats_its_fields_as_an_f_string(smith, item):
 
 
 def windows_os(glyphsmith, monkeypatch, exists):
-    path = types.SimpleNamespace(**{n: getattr(ntpath, n) for n in ("normpath", "normcase", "abspath", "join", "dirname")})
-    path.exists, path.isfile, path.isdir = exists, (lambda p: False), (lambda p: False)
-    path.getmtime = lambda p: 5.5
-    monkeypatch.setattr(glyphsmith, "os", types.SimpleNamespace(path=path, getpid=os.getpid, replace=os.replace,
-                                                                remove=os.remove))
+    path = stub_path("normpath", "normcase", "abspath", "join", "dirname", exists=exists, isfile=lambda p: False,
+                     isdir=lambda p: False, getmtime=lambda p: 5.5)
+    stub_os(monkeypatch, glyphsmith, path, getpid=os.getpid, replace=os.replace, remove=os.remove)
 
 
 def test_path_forms_share_a_key_through_windows_paths(smith, glyphsmith, monkeypatch):

@@ -1,5 +1,5 @@
 """Helpers the tests share: the build under test, reading the traceback entries the modules add,
-stand-ins for a module's `os`, the argument-error check, a fresh interpreter, and repeating calls
+stand-ins for a module's `os` or a library's functions, the argument-error check, a fresh interpreter, and repeating calls
 to find what they leave behind."""
 import glob
 import ntpath
@@ -40,6 +40,16 @@ def swallowing(error_type, call):
         except error_type:
             pass
     return run
+
+
+def replacing(real, **attributes):
+    """`real` (a library, a module) as its callers see it, but with `attributes` in place of its own."""
+    class Replaced:
+        def __getattr__(self, name):
+            return getattr(real, name)
+    replaced = Replaced()
+    vars(replaced).update(attributes)
+    return replaced
 
 
 def stub_path(*names, of=ntpath, **functions):

@@ -1,6 +1,6 @@
 """Helpers the tests share: the build under test, reading the traceback entries the modules add,
-stand-ins for a module's `os` or a library's functions, the argument-error check, a fresh interpreter, and repeating calls
-to find what they leave behind."""
+stand-ins for a module's `os` or a library's functions, the argument-error check, a fresh
+interpreter, and repeating calls to find what they leave behind."""
 import glob
 import ntpath
 import os
@@ -63,7 +63,7 @@ def stub_os(monkeypatch, module, path, **attributes):
 
 
 def assert_argument_error(call, message, owner=None, file=None):
-    """Fails unless `call()` raises the TypeError `message` with (given `owner`) owner.<its method> as one entry."""
+    """Fails unless `call()` raises the TypeError `message` and, given `owner`, names only that method of `owner`."""
     with pytest.raises(TypeError) as info:
         call()
     assert str(info.value) == message

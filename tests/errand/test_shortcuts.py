@@ -1,14 +1,11 @@
 # Identifier records for the shell link's class and interfaces: the platform's bytes, a record
 # type of each call's own, UUID parsing loaded on first use, errors passed on.
 import ctypes
-import subprocess
-import sys
-import textwrap
 import uuid
 
 import pytest
 
-from support import BUILD, assert_argument_error, assert_no_residue, native_entries, stub_os, stub_path
+from support import assert_argument_error, assert_no_residue, native_entries, run_python, stub_os, stub_path
 
 IDENTIFIERS = ["00021401-0000-0000-C000-000000000046", "000214F9-0000-0000-C000-000000000046",
                "0000010B-0000-0000-C000-000000000046", "b4bfcc3a-db2c-424c-b029-7fe99a87c641"]
@@ -39,15 +36,12 @@ def test_argument_errors(errand):
 
 
 def test_uuid_parsing_is_loaded_by_the_first_call():
-    code = textwrap.dedent(f"""
-        import sys
-        sys.path.insert(0, {str(BUILD / "python")!r})
+    result = run_python(f"""
         from model.zeviz_model.errand import Errand
         print("uuid" in sys.modules, end=" ")
         Errand._guid("{IDENTIFIERS[0]}")
         print("uuid" in sys.modules)
     """)
-    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert result.stdout.strip() == "False True", result.stderr
 
 

@@ -6,9 +6,9 @@ from pathlib import Path
 
 _ROOT = Path(__file__).resolve().parents[1]
 sys.path[:0] = [str(_ROOT / "tests")]
-from support import BUILD  # noqa: E402  (the build under test: ZEVIZ_BUILD, else build/)
+from support import BUILD, ON_WINSIM  # noqa: E402  (the build under test, and its modules and winsim)
 
-sys.path[:0] = [str(BUILD / "python"), str(_ROOT / "winsim" / "python")]
+sys.path[:0] = [str(p) for p in ON_WINSIM]
 os.environ.setdefault("WINSIM_LIBDIR", str(BUILD / "winsim"))
 
 import winsim  # noqa: E402

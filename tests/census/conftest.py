@@ -7,6 +7,7 @@ import types
 import pytest
 
 import model.zeviz_model.census as census_module
+from support import stub_os, stub_path
 
 USER_ID = "B4BFCC3A-DB2C-424C-B029-7FE99A87C641"
 PUBLIC_ID = "C4AA340D-F20F-4863-AFEF-F87EF2E6BA25"
@@ -39,10 +40,11 @@ def windows_os(monkeypatch):
     file system exactly `folders` exist (as directories), compared as Windows compares paths."""
     def install(*folders):
         existing = {ntpath.normcase(f) for f in folders}
-        path = types.SimpleNamespace(**{name: getattr(ntpath, name) for name in (
-            "join", "normcase", "abspath", "basename", "expanduser")})
-        path.isdir = path.exists = lambda p: ntpath.normcase(p) in existing
-        monkeypatch.setattr(census_module, "os", types.SimpleNamespace(path=path, environ=os.environ))
+
+        def present(p):
+            return ntpath.normcase(p) in existing
+        path = stub_path("join", "normcase", "abspath", "basename", "expanduser", isdir=present, exists=present)
+        stub_os(monkeypatch, census_module, path, environ=os.environ)
     return install
 
 

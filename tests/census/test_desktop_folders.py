@@ -2,11 +2,10 @@
 # kept once per instance, and the public test.
 import ntpath
 import os
-import types
 
 import pytest
 
-from support import native_entries
+from support import native_entries, stub_os
 
 USER_ID = "B4BFCC3A-DB2C-424C-B029-7FE99A87C641"
 PUBLIC_ID = "C4AA340D-F20F-4863-AFEF-F87EF2E6BA25"
@@ -75,7 +74,7 @@ def test_an_empty_list_is_kept_too(taker, desktop, tmp_path, environment, querie
 def test_an_empty_userprofile_lists_a_relative_desktop_only_where_one_is(
         census, taker, desktops, desktop, tmp_path, environment, monkeypatch, with_folder):
     # ntpath's home folder, on the real file system.
-    monkeypatch.setattr(census, "os", types.SimpleNamespace(path=ntpath, environ=os.environ))
+    stub_os(monkeypatch, census, ntpath, environ=os.environ)
     desktop.forget_known_folder(USER_ID)
     environment(USERPROFILE="")
     work = tmp_path / "work"

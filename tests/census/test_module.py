@@ -2,28 +2,17 @@
 # argument counts, and the function type it shares with paddock.
 import builtins
 import ctypes
-import glob
 import importlib
 import os
 import shutil
-import subprocess
 import sys
-import textwrap
-from pathlib import Path
 
 import pytest
 
-from support import native_entries
+from support import PY312, PY312_BUILD, assert_argument_error, exported_functions, run_python
 
 CENSUS = "model.zeviz_model.census"
-from support import BUILD
 METHODS = ["__init__", "_known_folder", "user_desktop", "public_desktop", "desktop_dirs", "is_public", "find"]
-
-
-def run_python(code, python=sys.executable, path=BUILD / "python"):
-    prelude = "import sys\nsys.path[:0] = [%r]\n" % str(path)
-    return subprocess.run([python, "-c", prelude + textwrap.dedent(code)], capture_output=True, text=True,
-                          timeout=60)
 
 
 def test_namespace_and_class_hold_exactly_what_the_load_made(census):
@@ -56,11 +45,7 @@ def test_init_leaves_only_the_unresolved_list(taker, desktop):
     (lambda t: t.find("a", name="b"), "find() got multiple values for keyword argument 'name'"),
 ])
 def test_argument_errors(taker, call, message):
-    with pytest.raises(TypeError) as info:
-        call(taker)
-    assert str(info.value) == message
-    name = message.split("(")[0]
-    assert native_entries(info.value) == [("model/zeviz_model/census", f"{CENSUS}.CensusTaker.{name}")]
+    assert_argument_error(lambda: call(taker), message, f"{CENSUS}.CensusTaker", "model/zeviz_model/census")
 
 
 def test_self_is_not_checked(census, windows_os, environment):
@@ -72,9 +57,7 @@ def test_self_is_not_checked(census, windows_os, environment):
 
 @pytest.mark.skipif(not shutil.which("nm"), reason="needs nm")
 def test_the_library_exports_only_its_entry(census):
-    out = subprocess.run(["nm", "-D", "--defined-only", census.__file__], check=True, capture_output=True,
-                         text=True).stdout
-    assert [line.split()[-1] for line in out.splitlines() if line.split()[1] in "TW"] == ["PyInit_census"]
+    assert exported_functions(census.__file__) == ["PyInit_census"]
 
 
 @pytest.mark.parametrize("first, second", [("census", "paddock"), ("paddock", "census")])
@@ -118,10 +101,6 @@ def test_a_failed_body_names_census_and_is_forgotten():
     assert "left in sys.modules: False" in result.stdout and "loaded: CensusTaker" in result.stdout
 
 
-PY312 = sorted(glob.glob("/root/.pyenv/versions/3.12*/bin/python3.12"))
-PY312_BUILD = BUILD / "py312" / "python"
-
-
 @pytest.mark.skipif(not PY312 or not any((PY312_BUILD / "model" / "zeviz_model").glob("census*")),
                     reason="no CPython 3.12 build of census on this machine")
 def test_another_interpreter_version_warns_naming_census():
@@ -131,6 +110,6 @@ def test_another_interpreter_version_warns_naming_census():
             warnings.simplefilter("always")
             import model.zeviz_model.census
         print([str(w.message) for w in caught])
-    """, python=PY312[-1], path=PY312_BUILD)
+    """, python=PY312[-1], paths=(PY312_BUILD,))
     assert result.stdout.strip() == str(["compile time Python version 3.11 of module 'model.zeviz_model.census' "
                                           "does not match runtime version 3.12"]), result.stderr

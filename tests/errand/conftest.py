@@ -3,7 +3,6 @@
 import ntpath
 import os
 import sys
-import types
 from pathlib import Path
 
 import pytest
@@ -12,6 +11,7 @@ sys.path.insert(0, str(Path(__file__).parent))  # the blocks the tests make, cli
 
 import model.zeviz_model.errand as errand_module  # noqa: E402
 from clipboard_blocks import CF_HDROP  # noqa: E402
+from support import stub_os, stub_path  # noqa: E402
 
 
 @pytest.fixture
@@ -31,8 +31,7 @@ def windows_paths(monkeypatch):
     def abspath(p):
         return ntpath.normpath(p if ntpath.isabs(p) else ntpath.join("C:\\work", p))
 
-    path = types.SimpleNamespace(abspath=abspath, exists=os.path.exists)
-    monkeypatch.setattr(errand_module, "os", types.SimpleNamespace(path=path, environ=os.environ))
+    stub_os(monkeypatch, errand_module, stub_path(abspath=abspath, exists=os.path.exists), environ=os.environ)
 
 
 @pytest.fixture

@@ -5,15 +5,13 @@ import ctypes
 import os
 import shutil
 import struct
-import subprocess
-import sys
 import textwrap
 import time
 from ctypes import wintypes as W
 
 import pytest
 
-from support import BUILD, ROOT, native_entries
+from support import ON_WINSIM, assert_argument_error, exported_functions, native_entries, run_python
 
 ERRAND = "model.zeviz_model.errand"
 CONSTANTS = [("CF_HDROP", 15), ("GHND", 66), ("DROPEFFECT_COPY", 1), ("DROPEFFECT_MOVE", 2), ("FO_DELETE", 3),
@@ -53,11 +51,8 @@ DECLARATIONS = [
 ]
 
 
-def run_python(code):
-    prelude = "import sys\nsys.path[:0] = [%r, %r]\nimport winsim\nwinsim.install()\n" % (
-        str(BUILD / "python"), str(ROOT / "winsim" / "python"))
-    return subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code)], capture_output=True,
-                          text=True, timeout=60)
+def run_on_winsim(code):
+    return run_python("import winsim\nwinsim.install()\n" + textwrap.dedent(code), paths=ON_WINSIM)
 
 
 def test_namespace_and_class_hold_exactly_what_the_load_made(errand):
@@ -123,11 +118,7 @@ def test_a_system_without_a_declared_function_refuses_the_instance(errand, deskt
     (lambda e: e.show_properties("a", path="b"), "show_properties() got multiple values for keyword argument 'path'"),
 ])
 def test_argument_errors(e, call, message):
-    with pytest.raises(TypeError) as info:
-        call(e)
-    assert str(info.value) == message
-    name = message.split("(")[0]
-    assert native_entries(info.value) == [("model/zeviz_model/errand", f"{ERRAND}.Errand.{name}")]
+    assert_argument_error(lambda: call(e), message, f"{ERRAND}.Errand", "model/zeviz_model/errand")
 
 
 def test_every_parameter_may_be_given_by_keyword(errand, e, clipboard):
@@ -137,13 +128,11 @@ def test_every_parameter_may_be_given_by_keyword(errand, e, clipboard):
 
 @pytest.mark.skipif(not shutil.which("nm"), reason="needs nm")
 def test_the_library_exports_only_its_entry(errand):
-    out = subprocess.run(["nm", "-D", "--defined-only", errand.__file__], check=True, capture_output=True,
-                         text=True).stdout
-    assert [line.split()[-1] for line in out.splitlines() if line.split()[1] in "TW"] == ["PyInit_errand"]
+    assert exported_functions(errand.__file__) == ["PyInit_errand"]
 
 
 def test_a_missing_type_name_fails_the_import_and_is_forgotten():
-    result = run_python("""
+    result = run_on_winsim("""
         import ctypes, traceback
         saved = sys.modules["ctypes"].wintypes
         del sys.modules["ctypes"].wintypes
@@ -166,7 +155,7 @@ def test_a_missing_type_name_fails_the_import_and_is_forgotten():
 
 
 def test_a_missing_range_fails_the_import_and_is_forgotten():
-    result = run_python("""
+    result = run_on_winsim("""
         import builtins, traceback
         saved = builtins.range
         del builtins.range
@@ -188,7 +177,7 @@ def test_a_missing_range_fails_the_import_and_is_forgotten():
 
 
 def test_the_range_found_at_load_counts_the_clipboard_attempts():
-    result = run_python("""
+    result = run_on_winsim("""
         import builtins, types
         saved, asked = builtins.range, []
         builtins.range = lambda stop: (asked.append(stop), saved(2))[1]

@@ -3,11 +3,10 @@
 # the aborted flag, errors before the call, and no record type left behind.
 import ctypes
 import os
-import types
 
 import pytest
 
-from support import assert_no_residue
+from support import assert_no_residue, stub_os, stub_path
 
 FLAGS, SILENT = 0x450, 0x454
 
@@ -78,8 +77,7 @@ def test_only_a_zero_result_without_an_abort_is_success(e, desktop, recycle, ite
 
 
 def test_an_item_gone_before_the_operation_fails_it(e, errand, desktop, recycle, items, monkeypatch):
-    path = types.SimpleNamespace(exists=lambda p: True, abspath=os.path.abspath)
-    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path))
+    stub_os(monkeypatch, errand, stub_path(exists=lambda p: True, abspath=os.path.abspath))
     assert e.delete_to_recycle(["/no/such/item", items[0]]) is False
     assert os.path.exists(items[0]) and desktop.recycle_bin()["items"] == []
 

@@ -1,14 +1,11 @@
 # Identifier records for the shell link's class and interfaces: the platform's bytes, a record
 # type of each call's own, UUID parsing loaded on first use, errors passed on.
 import ctypes
-import subprocess
-import sys
-import textwrap
 import uuid
 
 import pytest
 
-from support import BUILD, assert_no_residue, native_entries
+from support import assert_argument_error, assert_no_residue, native_entries, run_python, stub_os, stub_path
 
 IDENTIFIERS = ["00021401-0000-0000-C000-000000000046", "000214F9-0000-0000-C000-000000000046",
                "0000010B-0000-0000-C000-000000000046", "b4bfcc3a-db2c-424c-b029-7fe99a87c641"]
@@ -34,22 +31,17 @@ def test_malformed_texts_raise(e, text, error):
 
 
 def test_argument_errors(errand):
-    with pytest.raises(TypeError) as info:
-        errand.Errand._guid()
-    assert str(info.value) == "_guid() takes exactly 1 positional argument (0 given)"
+    assert_argument_error(errand.Errand._guid, "_guid() takes exactly 1 positional argument (0 given)")
     assert errand.Errand._guid(text=IDENTIFIERS[0]).Data1 == 0x00021401
 
 
 def test_uuid_parsing_is_loaded_by_the_first_call():
-    code = textwrap.dedent(f"""
-        import sys
-        sys.path.insert(0, {str(BUILD / "python")!r})
+    result = run_python(f"""
         from model.zeviz_model.errand import Errand
         print("uuid" in sys.modules, end=" ")
         Errand._guid("{IDENTIFIERS[0]}")
         print("uuid" in sys.modules)
     """)
-    result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=60)
     assert result.stdout.strip() == "False True", result.stderr
 
 
@@ -60,7 +52,6 @@ def test_repeated_records_leave_no_residue(e):
 # Shortcut targets: files in winsim's own link format resolved through the shell's link object,
 # the cache by path form and modification time, its bound, and a failure at each COM step with
 # every interface released.
-import ntpath  # noqa: E402
 import os  # noqa: E402
 import types  # noqa: E402
 
@@ -83,9 +74,8 @@ def all_released(desktop):
 @pytest.fixture
 def windows_expansion(errand, monkeypatch):
     """The module's path functions case-fold and expand as Windows does; files stay the host's."""
-    path = types.SimpleNamespace(normcase=ntpath.normcase, expandvars=ntpath.expandvars,
-                                 getmtime=os.path.getmtime, abspath=os.path.abspath)
-    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path, environ=os.environ))
+    path = stub_path("normcase", "expandvars", getmtime=os.path.getmtime, abspath=os.path.abspath)
+    stub_os(monkeypatch, errand, path, environ=os.environ)
 
 
 def test_a_shortcut_gives_its_target_and_releases_the_link(e, desktop, tmp_path):
@@ -162,9 +152,7 @@ def test_an_error_after_the_link_is_made_still_releases_it(e, errand, desktop, t
 
     def abspath(p):
         raise error("no absolute form")
-    path = types.SimpleNamespace(normcase=os.path.normcase, getmtime=os.path.getmtime, abspath=abspath,
-                                 expandvars=os.path.expandvars)
-    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path))
+    stub_os(monkeypatch, errand, stub_path("normcase", "getmtime", "expandvars", of=os.path, abspath=abspath))
     if passes:
         with pytest.raises(error):
             e.shortcut_target(lnk)

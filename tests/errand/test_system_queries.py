@@ -1,11 +1,10 @@
 # is_local_fixed over Windows path forms (ntpath in the module's namespace, drive types as a test
 # sets them), and current_user_sid with the token read step by step and always closed.
 import ntpath
-import types
 
 import pytest
 
-from support import assert_no_residue, native_entries
+from support import assert_no_residue, native_entries, stub_os, stub_path
 
 FIXED, REMOVABLE, REMOTE, NO_ROOT = 3, 2, 4, 1
 
@@ -18,9 +17,8 @@ def drives(errand, desktop, monkeypatch):
         roots = {f"{letter}:\\": kind for letter, kind in kinds.items()}
         for root, kind in roots.items():
             desktop.set_drive_type(root, kind)
-        path = types.SimpleNamespace(splitdrive=ntpath.splitdrive,
-                                     exists=lambda p: ntpath.normcase(p) in {ntpath.normcase(r) for r in roots})
-        monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=path))
+        in_use = {ntpath.normcase(r) for r in roots}
+        stub_os(monkeypatch, errand, stub_path("splitdrive", exists=lambda p: ntpath.normcase(p) in in_use))
     return install
 
 
@@ -74,8 +72,7 @@ def test_a_bytes_path_has_no_text_drive(e, desktop, drives):
 def test_a_failing_existence_test_is_false(e, errand, monkeypatch):
     def exists(p):
         raise PermissionError("not ready")
-    monkeypatch.setattr(errand, "os", types.SimpleNamespace(path=types.SimpleNamespace(
-        splitdrive=ntpath.splitdrive, exists=exists)))
+    stub_os(monkeypatch, errand, stub_path("splitdrive", exists=exists))
     assert e.is_local_fixed("C:\\x") is False
 
 

@@ -12,7 +12,7 @@ import weakref
 import pytest
 
 import model.zeviz_model.paddock as paddock
-from support import native_entries
+from support import assert_argument_error, native_entries
 
 FenceNative = paddock.FenceNative
 
@@ -38,12 +38,9 @@ ARGUMENT_ERRORS = [
 
 @pytest.mark.parametrize("call, message", ARGUMENT_ERRORS)
 def test_argument_errors_have_the_interpreters_texts_and_one_entry(probe, call, message):
-    with pytest.raises(TypeError) as info:
-        call(probe.Probe())
-    assert str(info.value) == message
     name = message.split("(")[0]
     owner = "zeviz_probe.Probe" if name in ("defaults", "twice") else "model.zeviz_model.paddock.FenceNative"
-    assert [entry for _, entry in native_entries(info.value)] == [f"{owner}.{name}"]
+    assert_argument_error(lambda: call(probe.Probe()), message, owner)
 
 
 # (args, kwargs, bound result); every parameter, `self` included, may come by keyword.

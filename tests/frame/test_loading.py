@@ -2,16 +2,13 @@
 # forgotten, and the version warning of a build for another interpreter.
 import builtins
 import ctypes
-import glob
 import importlib
 import sys
 import textwrap
 
-from pathlib import Path
-
 import pytest
 
-from support import BUILD
+from support import BUILD, PY312, PY312_BUILD
 
 PADDOCK = "model.zeviz_model.paddock"
 
@@ -141,8 +138,6 @@ def test_the_body_imports_ask_the_import_hook_as_a_python_module_body_does(pytho
     assert native == plain
 
 
-PY312 = sorted(glob.glob("/root/.pyenv/versions/3.12*/bin/python3.12"))
-PY312_BUILD = BUILD / "py312" / "python"
 needs_312 = pytest.mark.skipif(not PY312 or not PY312_BUILD.exists(),
                                reason="no CPython 3.12 build of the modules on this machine")
 WARNING = ("compile time Python version 3.11 of module 'model.zeviz_model.paddock' "

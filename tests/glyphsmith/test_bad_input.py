@@ -1,12 +1,12 @@
 # Every public method of Glyphsmith against arguments of every kind: each gives its promised
 # result or its promised error, never a crash, and leaves nothing of the system alive.
 import os
-import types
 
 import pytest
 from hypothesis import given
 
 from bad_input import SETTINGS, BadPath, anything, path_like
+from support import stub_os
 
 
 def settled(desktop):
@@ -24,7 +24,7 @@ def confined(glyphsmith, monkeypatch, tmp_path):
         text = os.fspath(path)
         text = os.fsdecode(text) if isinstance(text, bytes) else text
         return os.makedirs(os.path.join(tmp_path, text.lstrip("/")), exist_ok=exist_ok)
-    monkeypatch.setattr(glyphsmith, "os", types.SimpleNamespace(makedirs=makedirs, path=os.path))
+    stub_os(monkeypatch, glyphsmith, os.path, makedirs=makedirs)
 
 
 @SETTINGS

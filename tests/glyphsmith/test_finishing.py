@@ -6,7 +6,7 @@ import io
 import pytest
 from PIL import Image, ImageDraw
 
-from support import native_entries
+from support import assert_argument_error, native_entries
 
 GLYPHSMITH = "model.zeviz_model.glyphsmith.Glyphsmith"
 FILE = "model/zeviz_model/glyphsmith"
@@ -252,6 +252,4 @@ def test_the_edge_default_is_read_through_the_instance(smith):
     (lambda s: s._fallback(px=3), "_fallback() takes at least 2 positional arguments (1 given)"),
 ])
 def test_argument_errors(smith, call, message):
-    with pytest.raises(TypeError) as info:
-        call(smith)
-    assert str(info.value) == message
+    assert_argument_error(lambda: call(smith), message)

@@ -1,13 +1,12 @@
 # Internet shortcuts and icon files: the line rules, the expansion of environment references,
 # Pillow's largest ".ico" frame, and ExtractIconExW with its icon destroyed.
-import ntpath
 import types
 
 import pytest
 from PIL import Image
 
 from glyphsmith.icons import bgra, solid
-from support import native_entries
+from support import native_entries, stub_os, stub_path
 
 FILE = "model/zeviz_model/glyphsmith"
 
@@ -81,8 +80,7 @@ def test_a_missing_icon_file_and_an_unset_variable(smith, handed, shortcut, monk
 def test_environment_references_the_windows_way(smith, glyphsmith, handed, shortcut, monkeypatch):
     monkeypatch.setenv("SystemRoot", "C:\\Windows")
     expected = "C:\\Windows\\system32\\shell32.dll"
-    path = types.SimpleNamespace(expandvars=ntpath.expandvars, isfile=lambda p: p == expected)
-    monkeypatch.setattr(glyphsmith, "os", types.SimpleNamespace(path=path))
+    stub_os(monkeypatch, glyphsmith, stub_path("expandvars", isfile=lambda p: p == expected))
     assert smith._extract_url_icon(shortcut("[X]\nIconFile=%SystemRoot%\\system32\\shell32.dll\nIconIndex=3")) \
         == "picture"
     assert handed == [(expected, 3)]

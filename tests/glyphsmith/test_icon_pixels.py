@@ -6,7 +6,7 @@ import pytest
 from PIL import Image
 
 from glyphsmith.icons import bgra, gdi_calls, make_icon, solid
-from support import native_entries
+from support import assert_argument_error, native_entries
 
 GLYPHSMITH = "model.zeviz_model.glyphsmith.Glyphsmith"
 FILE = "model/zeviz_model/glyphsmith"
@@ -276,8 +276,7 @@ def test_read_dib_fills_the_header(smith, desktop):
     (lambda s: s._hicon_to_image(), "_hicon_to_image() takes exactly 2 positional arguments (1 given)"),
 ])
 def test_argument_errors(smith, call, message):
-    with pytest.raises(TypeError, match=message.replace("(", r"\(").replace(")", r"\)")):
-        call(smith)
+    assert_argument_error(lambda: call(smith), message)
 
 
 def test_the_picture_is_made_by_pillows_raw_decoder(smith, desktop):

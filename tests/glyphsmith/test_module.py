@@ -7,28 +7,19 @@ import hashlib
 import io
 import os
 import shutil
-import subprocess
-import sys
-import textwrap
 import threading
 from ctypes import wintypes
 
 import pytest
 from PIL import Image, ImageDraw
 
-from support import BUILD, ROOT, native_entries
+from support import ON_WINSIM, assert_argument_error, exported_functions, run_python
 
 GLYPHSMITH = "model.zeviz_model.glyphsmith"
 FILE = "model/zeviz_model/glyphsmith"
 ATTRIBUTES = {"CACHE_VERSION": "v4", "ICON_PX": 96, "SIZES": (48, 64, 96, 128, 192, 256), "SHGFI_ICON": 0x100,
               "SHGFI_LARGEICON": 0, "SHGFI_SYSICONINDEX": 0x4000, "FILE_ATTRIBUTE_NORMAL": 0x80,
               "DIB_RGB_COLORS": 0, "SHIL_JUMBO": 4, "ILD_TRANSPARENT": 1}
-
-
-def run_python(code):
-    prelude = "import sys\nsys.path[:0] = [%r, %r]\n" % (str(BUILD / "python"), str(ROOT / "winsim" / "python"))
-    return subprocess.run([sys.executable, "-c", prelude + textwrap.dedent(code)], capture_output=True, text=True,
-                          timeout=60)
 
 
 def test_namespace_holds_the_imports_and_the_class(glyphsmith):
@@ -73,11 +64,7 @@ def test_class_attributes_then_methods_in_source_order(glyphsmith):
     (lambda g: g.Glyphsmith._define_protos(), "_define_protos() takes exactly 1 positional argument (0 given)"),
 ])
 def test_argument_errors(glyphsmith, call, message):
-    with pytest.raises(TypeError) as info:
-        call(glyphsmith)
-    assert str(info.value) == message
-    name = message.split("(")[0]
-    assert native_entries(info.value) == [(FILE, f"{GLYPHSMITH}.Glyphsmith.{name}")]
+    assert_argument_error(lambda: call(glyphsmith), message, f"{GLYPHSMITH}.Glyphsmith", FILE)
 
 
 def test_every_parameter_by_keyword(glyphsmith, tmp_path, desktop):
@@ -87,9 +74,7 @@ def test_every_parameter_by_keyword(glyphsmith, tmp_path, desktop):
 
 @pytest.mark.skipif(not shutil.which("nm"), reason="needs nm")
 def test_the_library_exports_only_its_entry(glyphsmith):
-    out = subprocess.run(["nm", "-D", "--defined-only", glyphsmith.__file__], check=True, capture_output=True,
-                         text=True).stdout
-    assert [line.split()[-1] for line in out.splitlines() if line.split()[1] in "TW"] == ["PyInit_glyphsmith"]
+    assert exported_functions(glyphsmith.__file__) == ["PyInit_glyphsmith"]
 
 
 @pytest.mark.parametrize("blocked", ["PIL", "PIL.Image", "PIL.ImageDraw"])
@@ -103,7 +88,7 @@ def test_without_pillow_the_module_does_not_load(blocked):
             print(type(error).__name__, error.name)
             print([f.name for f in traceback.extract_tb(error.__traceback__) if f.filename == {FILE!r}])
         print({GLYPHSMITH!r} in sys.modules)
-    """)
+    """, paths=ON_WINSIM)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split("\n")[:3] == [f"ModuleNotFoundError {blocked}", f"['init {GLYPHSMITH}']", "False"]
 
@@ -119,6 +104,6 @@ def test_a_later_import_with_pillow_succeeds():
         sys.modules["PIL.ImageDraw"] = real
         import model.zeviz_model.glyphsmith as g
         print(g.ImageDraw is real, hasattr(g, "Glyphsmith"))
-    """)
+    """, paths=ON_WINSIM)
     assert result.returncode == 0, result.stderr
     assert result.stdout.split() == ["True", "True"]

@@ -13,7 +13,7 @@ import pytest
 from PIL import Image
 
 from glyphsmith.icons import bgra, no_interface_alive, solid
-from support import native_entries
+from support import native_entries, replacing, stub_os, stub_path
 
 PREFIX = "data:image/png;base64,"
 GLYPHSMITH = "model.zeviz_model.glyphsmith.Glyphsmith"
@@ -129,11 +129,9 @@ def test_the_key_formats_its_fields_as_an_f_string(smith, item):
 
 
 def windows_os(glyphsmith, monkeypatch, exists):
-    path = types.SimpleNamespace(**{n: getattr(ntpath, n) for n in ("normpath", "normcase", "abspath", "join", "dirname")})
-    path.exists, path.isfile, path.isdir = exists, (lambda p: False), (lambda p: False)
-    path.getmtime = lambda p: 5.5
-    monkeypatch.setattr(glyphsmith, "os", types.SimpleNamespace(path=path, getpid=os.getpid, replace=os.replace,
-                                                                remove=os.remove))
+    path = stub_path("normpath", "normcase", "abspath", "join", "dirname", exists=exists, isfile=lambda p: False,
+                     isdir=lambda p: False, getmtime=lambda p: 5.5)
+    stub_os(monkeypatch, glyphsmith, path, getpid=os.getpid, replace=os.replace, remove=os.remove)
 
 
 def test_path_forms_share_a_key_through_windows_paths(smith, glyphsmith, monkeypatch):
@@ -239,20 +237,16 @@ def test_a_write_that_fails_after_its_temporary_file_exists_leaves_nothing(smith
     path = item()
     present = []
 
-    class ReplaceFails:
-        def __getattr__(self, name):
-            return getattr(os, name)
-
-        def replace(self, src, dst):
-            present.append(os.listdir(cache_dir))
-            raise OSError(28, "No space left on device")
+    def replace(src, dst):
+        present.append(os.listdir(cache_dir))
+        raise OSError(28, "No space left on device")
 
     if failing == "write":
         real, pngs = smith._image_to_png_bytes, iter([Unwritable()])
         smith._image_to_png_bytes = lambda img: next(pngs, None) or real(img)  # the placeholder's are real
         assert smith.get_data_uri(path, 48) == smith._fallback("file", 48)
     else:
-        monkeypatch.setattr(glyphsmith, "os", ReplaceFails())
+        monkeypatch.setattr(glyphsmith, "os", replacing(os, replace=replace))
         uri = smith.get_data_uri(path, 48)
         assert decode(uri).size == (48, 48) and smith._mem == {key_of(smith, path, 48): uri}
         (names,) = present

@@ -6,6 +6,7 @@ import pytest
 from PIL import Image
 
 from glyphsmith.icons import bgra, no_interface_alive, solid
+from support import replacing
 
 GLYPHSMITH = "model.zeviz_model.glyphsmith.Glyphsmith"
 
@@ -56,16 +57,7 @@ def test_a_path_the_shell_cannot_see(smith, tmp_path, desktop, method):
 
 @pytest.mark.parametrize("status", [1, -2147467259])
 def test_image_list_failures_end_without_a_release(smith, item, desktop, status):
-    class Shell:
-        def __init__(self, real):
-            self._real = real
-
-        def __getattr__(self, name):
-            return getattr(self._real, name)
-
-        def SHGetImageList(self, *args):
-            return status
-    smith.shell32 = Shell(smith.shell32)
+    smith.shell32 = replacing(smith.shell32, SHGetImageList=lambda *args: status)
     assert smith._extract_jumbo(item) is None
     assert "IImageList::Release" not in names(desktop)
     settled(desktop)
@@ -97,17 +89,12 @@ def test_an_error_of_the_picture_destroys_the_icon(smith, item, desktop, method,
 
 @pytest.mark.parametrize("method", ["_extract_jumbo", "_extract_shgfi_large"])
 def test_a_destroy_that_raises_leaves_the_picture(smith, item, desktop, method):
-    class User32:
-        def __init__(self, real):
-            self._real = real
+    real = smith.user32
 
-        def __getattr__(self, name):
-            return getattr(self._real, name)
-
-        def DestroyIcon(self, h):
-            self._real.DestroyIcon(h)
-            raise OSError("destroy")
-    smith.user32 = User32(smith.user32)
+    def destroy(h):
+        real.DestroyIcon(h)
+        raise OSError("destroy")
+    smith.user32 = replacing(real, DestroyIcon=destroy)
     assert isinstance(getattr(smith, method)(item), Image.Image)
     settled(desktop)
 

@@ -6,7 +6,7 @@ from ctypes import wintypes
 import pytest
 
 from model.zeviz_model.paddock import FenceNative
-from support import native_entries
+from support import native_entries, replacing
 
 P = ctypes.POINTER
 ADDRESS, SIGNED, UNSIGNED = ctypes.c_void_p, ctypes.c_ssize_t, ctypes.c_size_t
@@ -172,14 +172,10 @@ def test_a_system_lacking_every_window_long_makes_no_instance(desktop):
 def test_a_library_that_cannot_be_bound(monkeypatch):
     import model.zeviz_model.paddock as paddock
 
-    class Missing:
-        def __getattr__(self, name):
-            return getattr(ctypes, name)
+    def missing(name, use_last_error=False):
+        raise OSError(126, f"{name} not found")
 
-        def WinDLL(self, name, use_last_error=False):
-            raise OSError(126, f"{name} not found")
-
-    monkeypatch.setitem(vars(paddock), "ctypes", Missing())
+    monkeypatch.setitem(vars(paddock), "ctypes", replacing(ctypes, WinDLL=missing))
     with pytest.raises(OSError) as info:
         FenceNative()
     assert native_entries(info.value) == [("model/zeviz_model/paddock",

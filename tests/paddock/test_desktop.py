@@ -5,7 +5,7 @@ import traceback
 import pytest
 
 from desktop_shell import Shell
-from support import native_entries
+from support import native_entries, replacing
 
 
 @pytest.mark.parametrize("icon_view, progman, expected", [
@@ -33,16 +33,12 @@ def test_an_error_in_the_enumeration_callback_stays_in_it(desktop, fence, monkey
     shell = Shell(desktop, "other")
     real = fence.user32
 
-    class Failing:
-        def __getattr__(self, name):
-            return getattr(real, name)
+    def failing(parent, *rest):
+        if parent != shell.progman:
+            raise LookupError("callback failure")
+        return real.FindWindowExW(parent, *rest)
 
-        def FindWindowExW(self, parent, *rest):
-            if parent != shell.progman:
-                raise LookupError("callback failure")
-            return real.FindWindowExW(parent, *rest)
-
-    fence.user32 = Failing()
+    fence.user32 = replacing(real, FindWindowExW=failing)
     caught = []
     monkeypatch.setattr(sys, "unraisablehook", caught.append)
     assert fence.desktop_host() == shell.progman  # the enumeration ended, Progman stands in
@@ -138,14 +134,10 @@ def test_a_failed_attachment_is_tried_again(desktop, fence, threaded):
     host, window = threaded
     real, refused = fence.user32, {CHILD_THREAD}
 
-    class Refusing:
-        def __getattr__(self, name):
-            return getattr(real, name)
+    def refusing(attach, to, flag):
+        return 0 if attach in refused else real.AttachThreadInput(attach, to, flag)
 
-        def AttachThreadInput(self, attach, to, flag):
-            return 0 if attach in refused else real.AttachThreadInput(attach, to, flag)
-
-    fence.user32 = Refusing()
+    fence.user32 = replacing(real, AttachThreadInput=refusing)
     fence.attach_to_desktop(window, host)
     assert fence.attach_input_chain(window) is True
     assert fence._input_attached[window] == {FENCE_THREAD, GRANDCHILD_THREAD}

@@ -2,29 +2,20 @@
 import pytest
 
 from model.zeviz_model.paddock import FenceNative
-from support import native_entries
-
-WM_WINDOWPOSCHANGING = 0x46
+from support import assert_argument_error, native_entries
 
 
 def _calls(desktop, name):
     return [args for called, args in desktop.calls() if called == name]
 
 
-def test_raise_in_parent_lets_the_zorder_change_only_during_the_call(desktop, fence, shell):
-    seen = []
-
-    def proc(hwnd, msg, wparam, lparam):
-        if msg == WM_WINDOWPOSCHANGING:
-            seen.append(hwnd in fence._allow_zorder)
-        return 0
-
+def test_raise_in_parent_lets_the_zorder_change_only_during_the_call(desktop, fence, shell, zorder_proc):
     desktop.create_window("Other", "", parent=shell.progman)
-    window = desktop.create_window("FenceClass", "", parent=shell.progman, proc=proc)  # below Other
+    window = desktop.create_window("FenceClass", "", parent=shell.progman, proc=zorder_proc)  # below Other
     desktop.clear_calls()
     assert fence.raise_in_parent(window) is True
     assert _calls(desktop, "SetWindowPos") == [(window, 0, 0, 0, 0, 0, 0x13)]
-    assert seen == [True] and fence._allow_zorder == set()
+    assert zorder_proc.seen == [True] and fence._allow_zorder == set()
     assert desktop.z_order(shell.progman)[0] == window
 
 
@@ -134,9 +125,7 @@ def test_defaults_and_argument_counts(fence):
             (lambda: fence.move_resize(1, 2, 3), "move_resize() takes at least 6 positional arguments (4 given)"),
             (lambda: fence.attach_to_desktop(1, 2, 3), "attach_to_desktop() takes at most 3 positional arguments (4 given)"),
             (lambda: fence.move_resize(hwnd=1, x=2, y=3, w=4), "move_resize() takes at least 6 positional arguments (5 given)")]:
-        with pytest.raises(TypeError) as info:
-            call()
-        assert str(info.value) == message
+        assert_argument_error(call, message)
 
 
 def test_changed_defaults_do_not_reach_calls(desktop, fence, fence_window):

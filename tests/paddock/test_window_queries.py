@@ -4,10 +4,9 @@ import enum
 import pytest
 
 from model.zeviz_model.paddock import FenceNative
-from support import native_entries
+from support import assert_argument_error, native_entries
 
 WS_EX_APPWINDOW, WS_EX_TOOLWINDOW, WS_EX_NOACTIVATE = 0x40000, 0x80, 0x08000000
-WM_WINDOWPOSCHANGING = 0x46
 
 
 class Untestable:
@@ -15,11 +14,6 @@ class Untestable:
 
     def __bool__(self):
         raise RuntimeError("no truth")
-
-
-@pytest.fixture
-def fence():
-    return FenceNative()
 
 
 @pytest.fixture
@@ -123,19 +117,12 @@ def test_set_desktop_exstyle_reports_handing_over_not_success(fence, windows):
 
 
 @pytest.mark.parametrize("method, command", [("show_no_activate", 8), ("restore_no_activate", 4)])
-def test_show_lets_the_zorder_change_only_while_the_system_acts(fence, desktop, method, command):
-    seen = []
-
-    def proc(hwnd, msg, wparam, lparam):
-        if msg == WM_WINDOWPOSCHANGING:
-            seen.append(hwnd in fence._allow_zorder)
-        return 0
-
-    hwnd = desktop.create_window("FenceClass", "", rect=(0, 0, 40, 40), proc=proc)
+def test_show_lets_the_zorder_change_only_while_the_system_acts(fence, desktop, zorder_proc, method, command):
+    hwnd = desktop.create_window("FenceClass", "", rect=(0, 0, 40, 40), proc=zorder_proc)
     desktop.clear_calls()
     assert getattr(fence, method)(hwnd) is False  # it was hidden before
     assert ("ShowWindow", (hwnd, command)) in desktop.calls()
-    assert seen and all(seen)
+    assert zorder_proc.seen and all(zorder_proc.seen)
     assert hwnd not in fence._allow_zorder
     assert desktop.window(hwnd).visible
     assert getattr(fence, method)(hwnd) is True  # now it was visible
@@ -173,6 +160,4 @@ def test_a_handle_whose_truth_test_raises_leaves_the_unguarded_check(fence, meth
     (lambda f: f.get_dpi(5, hwnd=5), "get_dpi() got multiple values for keyword argument 'hwnd'"),
 ])
 def test_argument_errors(fence, call, message):
-    with pytest.raises(TypeError) as info:
-        call(fence)
-    assert str(info.value) == message
+    assert_argument_error(lambda: call(fence), message)

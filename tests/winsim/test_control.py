@@ -2,7 +2,6 @@
 # log, and the failure of a test that reaches behaviour not written yet.
 import ctypes
 import shutil
-import subprocess
 from ctypes import wintypes
 from pathlib import Path
 
@@ -10,6 +9,7 @@ import pytest
 
 import winsim
 from winsim import _native
+from support import exported_functions
 
 NATIVE = Path(winsim.__file__).resolve().parents[2] / "native"
 RETURNS_VOID = {"DragAcceptFiles", "DragFinish", "CoTaskMemFree"}
@@ -34,10 +34,7 @@ ALL_EXPORTS = [(lib, name, status) for lib in _native.LIBRARIES for name, status
 @pytest.mark.skipif(not shutil.which("nm"), reason="needs nm")
 @pytest.mark.parametrize("library", _native.LIBRARIES)
 def test_library_exports_exactly_its_list(library):
-    out = subprocess.run(["nm", "-D", "--defined-only", str(winsim.libdir() / f"{library}.so")],
-                         check=True, capture_output=True, text=True).stdout
-    symbols = {line.split()[-1] for line in out.splitlines() if line.split()[1] in "TW"}
-    assert symbols == set(export_list(library))
+    assert set(exported_functions(winsim.libdir() / f"{library}.so")) == set(export_list(library))
 
 
 @pytest.mark.parametrize("library, name, status", ALL_EXPORTS)

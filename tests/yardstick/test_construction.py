@@ -5,7 +5,7 @@ import uuid
 
 import pytest
 
-from support import native_entries
+from support import assert_argument_error, native_entries
 
 MODULE = "model.zeviz_model.yardstick"
 IDENTIFIERS = [
@@ -77,11 +77,7 @@ def test_monitor_functions_are_declared_on_the_instances_user32(ys):
     (lambda y: y._release(ptrs=()), "_release() got an unexpected keyword argument 'ptrs'"),
 ])
 def test_argument_errors(ys, call, message):
-    with pytest.raises(TypeError) as info:
-        call(ys)
-    assert str(info.value) == message
-    name = message.split("(")[0]
-    assert native_entries(info.value) == [("model/zeviz_model/yardstick", f"{MODULE}.Yardstick.{name}")]
+    assert_argument_error(lambda: call(ys), message, f"{MODULE}.Yardstick", "model/zeviz_model/yardstick")
 
 
 def test_star_parameters_show_in_the_code_and_signature(yardstick):

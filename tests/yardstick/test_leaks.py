@@ -6,20 +6,11 @@ import types
 
 import pytest
 
-from support import assert_no_residue
+from support import assert_no_residue, swallowing
 from model.zeviz_model.yardstick import Yardstick
 
 BAGS = "Software\\Microsoft\\Windows\\Shell\\Bags\\1\\Desktop"
 MONITORS = [{"rect": (0, 0, 1920, 1080), "primary": True, "dpi": 144}, {"rect": (1920, 0, 3840, 1080)}]
-
-
-def _swallow(error_type, call):
-    def run(y):
-        try:
-            call(y)
-        except error_type:
-            pass
-    return run
 
 
 def _without_prototype(y):
@@ -45,8 +36,8 @@ def _chain_fails(d):
 WORKLOADS = {
     "construction": (None, lambda y: Yardstick(), 2000),
     "_guid": (None, lambda y: y._guid("9BA05972-F6A8-11CF-A442-00A0C90A8F39"), 10000),
-    "_guid, malformed": (None, _swallow(ValueError, lambda y: y._guid("nope")), 10000),
-    "_vcall, NULL": (None, _swallow(ValueError, lambda y: y._vcall(None, 0, ())), 10000),
+    "_guid, malformed": (None, swallowing(ValueError, lambda y: y._guid("nope")), 10000),
+    "_vcall, NULL": (None, swallowing(ValueError, lambda y: y._vcall(None, 0, ())), 10000),
     "_release, NULL holders": (None, lambda y: y._release(ctypes.c_void_p(), None), 10000),
     "system_dpi": (None, lambda y: y.system_dpi(), 10000),
     "_folder_view_metrics, live": (_live, lambda y: y._folder_view_metrics(), 2000),
@@ -60,13 +51,15 @@ WORKLOADS = {
     "monitors": (lambda d: d.set_monitors(MONITORS), lambda y: y.monitors(), 4000),
     "monitors, fallback": (lambda d: d.set_monitors([]), lambda y: y.monitors(), 4000),
     "monitor_for_point": (None, lambda y: y.monitor_for_point([{"x": 0, "y": 0, "w": 9, "h": 9}] * 3, 50, 50), 10000),
-    "monitor_for_point, missing key": (None, _swallow(KeyError, lambda y: y.monitor_for_point([{}], 0, 0)), 10000),
+    "monitor_for_point, missing key": (None, swallowing(KeyError, lambda y: y.monitor_for_point([{}], 0, 0)), 10000),
     "wallpaper": (None, lambda y: y.wallpaper(), 10000),
-    "_release, an integer": (None, _swallow(AttributeError, lambda y: y._release(ctypes.c_void_p(), 5)), 10000),
-    "monitors, no callback prototype": (None, _swallow(TypeError, lambda y: _without_prototype(y).monitors()), 4000),
-    "monitor_for_point, a dict": (None, _swallow(KeyError, lambda y: y.monitor_for_point({}, 0, 0)), 10000),
-    "icon_metrics, a font of four values": (None, _swallow(ValueError, lambda y: Yardstick.icon_metrics(FOUR_FONTS)), 10000),
-    "icon_metrics, a font that is no sequence": (None, _swallow(TypeError, lambda y: Yardstick.icon_metrics(NO_FONT)), 10000),
+    "_release, an integer": (None, swallowing(AttributeError, lambda y: y._release(ctypes.c_void_p(), 5)), 10000),
+    "monitors, no callback prototype": (None, swallowing(TypeError, lambda y: _without_prototype(y).monitors()), 4000),
+    "monitor_for_point, a dict": (None, swallowing(KeyError, lambda y: y.monitor_for_point({}, 0, 0)), 10000),
+    "icon_metrics, a font of four values":
+        (None, swallowing(ValueError, lambda y: Yardstick.icon_metrics(FOUR_FONTS)), 10000),
+    "icon_metrics, a font that is no sequence":
+        (None, swallowing(TypeError, lambda y: Yardstick.icon_metrics(NO_FONT)), 10000),
 }
 ARGUMENT_ERRORS = {
     "__init__": lambda y: Yardstick(1),
@@ -91,8 +84,7 @@ def test_calls_leave_no_residue(ys, desktop, name):
 @pytest.mark.parametrize("name", ARGUMENT_ERRORS)
 def test_argument_errors_leave_no_residue(ys, name):
     call = ARGUMENT_ERRORS[name]
-    swallowing = _swallow(TypeError, call)
-    assert_no_residue(lambda: swallowing(ys), 10000)
+    assert_no_residue(swallowing(TypeError, lambda: call(ys)), 10000)
 
 
 def test_holders_that_fail_half_made_leave_no_residue(ys, monkeypatch):
@@ -106,5 +98,5 @@ def test_holders_that_fail_half_made_leave_no_residue(ys, monkeypatch):
         return ctypes.c_void_p()
 
     monkeypatch.setattr(module, "ctypes", types.SimpleNamespace(**{**vars(ctypes), "c_void_p": c_void_p}))
-    run = _swallow(RuntimeError, lambda y: y._folder_view_metrics())
+    run = swallowing(RuntimeError, lambda y: y._folder_view_metrics())
     assert_no_residue(lambda: run(ys), 4000, before_measuring=made.clear)

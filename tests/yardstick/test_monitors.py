@@ -2,7 +2,7 @@
 # and the monitor that holds (or lies nearest to) a point.
 import pytest
 
-from support import native_entries
+from support import native_entries, replacing
 
 E_INVALIDARG = -2147024809
 KEYS = ["x", "y", "w", "h", "wx", "wy", "ww", "wh", "dpi", "primary"]
@@ -73,17 +73,13 @@ def test_an_error_inside_the_callback_leaves_that_monitor_out(ys, desktop):
     desktop.set_monitors([monitor(0, 0, 10, 10), monitor(10, 0, 10, 10), monitor(20, 0, 10, 10)])
     real, asked = ys.user32, []
 
-    class Flaky:
-        def __getattr__(self, name):
-            return getattr(real, name)
+    def flaky(hmon, info):
+        asked.append(hmon)
+        if len(asked) == 2:
+            raise RuntimeError("no information")
+        return real.GetMonitorInfoW(hmon, info)
 
-        def GetMonitorInfoW(self, hmon, info):
-            asked.append(hmon)
-            if len(asked) == 2:
-                raise RuntimeError("no information")
-            return real.GetMonitorInfoW(hmon, info)
-
-    ys.user32 = Flaky()
+    ys.user32 = replacing(real, GetMonitorInfoW=flaky)
     assert [m["x"] for m in ys.monitors()] == [0, 20] and len(asked) == 3
 
 

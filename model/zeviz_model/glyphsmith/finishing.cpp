@@ -10,17 +10,12 @@ using zeviz::floor_divide;
 using zeviz::holds;
 using zeviz::subtract;
 using zeviz::truth;
+using zeviz::tuple_of;
 
 namespace {
 
 py::object max_of(py::handle a, py::handle b) { return zeviz::call(N.max, a, b); }
 py::object max_of(py::handle sequence) { return zeviz::call(N.max, sequence); }
-
-// (items...)
-template <class... Items>
-py::object tuple_of(const Items&... items) {
-  return owned(PyTuple_Pack(sizeof...(Items), py::handle(items).ptr()...));
-}
 
 // if v >= edge: yield v
 bool genexpr_step(const zeviz::Scope& scope, py::handle v, py::object& out) {

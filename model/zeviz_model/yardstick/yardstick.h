@@ -239,6 +239,7 @@ enum InnerFunction : std::size_t { kFolderViewMetricsGenexpr, kMonitorsCallback,
 extern zeviz::Module M;
 
 using zeviz::owned;
+using zeviz::tuple_of;
 
 // A new reference from the C API as an object of type T; or the error it set, raised.
 template <class T>
@@ -259,12 +260,6 @@ inline py::dict dict_display(Py_ssize_t size) {
 }
 inline void put(py::handle dict, py::handle key, py::handle value) {
   if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) < 0) throw py::error_already_set();
-}
-
-// A tuple display `(a, b, ...)` of objects already evaluated, in order.
-template <class... Items>
-py::tuple tuple_of(const Items&... items) {
-  return owned_as<py::tuple>(PyTuple_Pack(sizeof...(Items), py::handle(items).ptr()...));
 }
 
 // construction, identifiers, interface-table calls and releases

@@ -170,7 +170,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
       [&] {
         for (py::handle p : {py::handle(ppf), py::handle(psl)}) {
           if (!truth(p)) continue;
-          zeviz::guarded([&] { call(vcall, p, N.two, py::list()); }, [] {});
+          zeviz::quietly([&] { call(vcall, p, N.two, py::list()); });
         }
       });
   if (py::len(cache) > 2000) call_method(cache, N.clear);

@@ -9,6 +9,7 @@ namespace paddock {
 using zeviz::call_method;
 using zeviz::equal;
 using zeviz::guarded;
+using zeviz::quietly;
 using zeviz::truth;
 
 // def enable_drop(self, hwnd, fence_id):
@@ -108,7 +109,7 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
 //     except Exception:
 //         pass
 py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop) {
-  guarded([&] {
+  quietly([&] {
     // The drop handle is released on every way out, not only after a complete read.
     py::list paths = zeviz::with_cleanup(
         [&] {
@@ -120,7 +121,7 @@ py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop) {
     if (truth(paths) && truth(fence_id) && truth(self.attr(N._drop_cb))) {
       call_method(self, N._drop_cb, fence_id, paths);
     }
-  }, [] {});
+  });
   return py::none();
 }
 
@@ -151,11 +152,11 @@ py::object release(py::handle self, py::handle hwnd) {
   py::object graveyard = self.attr(N._graveyard);
   call_method(graveyard, N.append, cb);
   if (PyObject_DelItem(graveyard.ptr(), N.all_but_newest_64.ptr()) < 0) throw py::error_already_set();
-  guarded([&] {
+  quietly([&] {
     if (truth(old_ptr) && truth(call_method(self.attr(N.user32), N.IsWindow, hwnd))) {
       call_method(self, N._set_long, hwnd, self.attr(N.GWLP_WNDPROC), call_method(self, N.LONG_PTR, old_ptr));
     }
-  }, [] {});
+  });
   return py::none();
 }
 

@@ -8,6 +8,7 @@ using zeviz::call_method;
 using zeviz::equal;
 using zeviz::contains;
 using zeviz::guarded;
+using zeviz::quietly;
 using zeviz::truth;
 
 namespace {
@@ -72,9 +73,9 @@ py::object hook(py::handle self) {
   self.attr(N._wheel_hook) = call_method(self.attr(N.user32), N.SetWindowsHookExW,
       self.attr(N.WH_MOUSE_LL), self.attr(N._wheel_proc), py::none(), N.zero);
   self.attr(N.hook_installed_at) = call_method(M.global(N.time), N.time);
-  guarded([&] {
+  quietly([&] {
     if (truth(old)) call_method(self.attr(N.user32), N.UnhookWindowsHookEx, old);
-  }, [] {});
+  });
   return py::none();
 }
 
@@ -94,7 +95,7 @@ py::object hook(py::handle self) {
 //     except Exception:
 //         pass
 py::object wheel_thread(py::handle self) {
-  guarded([&] {
+  quietly([&] {
     self.attr(N._wheel_proc) = call_method(self, N.HOOKPROC, self.attr(N._ll_mouse));
     call_method(self, N._hook);
     call_method(self.attr(N.user32), N.SetTimer, py::none(), N.zero, self.attr(N.HOOK_REFRESH_MS),
@@ -104,13 +105,13 @@ py::object wheel_thread(py::handle self) {
     while (call_method(self.attr(N.user32), N.GetMessageW, message_ref(), py::none(), N.zero, N.zero) >
            N.zero.object()) {
       if (equal(msg.attr(N.message), self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
-        guarded([&] { call_method(self, N._hook); }, [] {});
+        quietly([&] { call_method(self, N._hook); });
         continue;
       }
       call_method(self.attr(N.user32), N.TranslateMessage, message_ref());
       call_method(self.attr(N.user32), N.DispatchMessageW, message_ref());
     }
-  }, [] {});
+  });
   return py::none();
 }
 

@@ -7,6 +7,7 @@ namespace yardstick {
 
 using zeviz::call_method;
 using zeviz::guarded;
+using zeviz::quietly;
 using zeviz::truth;
 
 // def wallpaper(self):
@@ -47,7 +48,7 @@ py::object wallpaper(py::handle self) {
   }, [] { return N.empty.object(); });
 
   py::object style = N.style_default.object(), tile = N.tile_default.object();
-  guarded([&] {
+  quietly([&] {
     py::object winreg = zeviz::import_module(M, N.winreg);
     py::object opened = call_method(winreg, N.OpenKey, winreg.attr(N.HKEY_CURRENT_USER), N.desktop_key);
     py::object exit = opened.attr(N.__exit__);
@@ -62,7 +63,7 @@ py::object wallpaper(py::handle self) {
           tile = read(N.TileWallpaper);
         },
         [&] { zeviz::call(exit, py::none(), py::none(), py::none()); });
-  }, [] {});
+  });
 
   py::object mode = call_method(N.modes, N.get, style, N.center);
   if (style.equal(N.text_0) && tile.equal(N.text_1)) mode = N.tile.object();

@@ -50,7 +50,7 @@ py::object find(py::handle self, py::handle name_arg, py::handle size) {
     if (no_size(size) || truth(call_method(os_path(), N.isdir, cand))) return cand;
     const bool found = zeviz::guarded([&] {
       py::object actual = call_method(os_path(), N.getsize, cand);
-      return actual.equal(owned(PyNumber_Long(size.ptr())));
+      return zeviz::equal(actual, zeviz::integer(size));
     }, true);
     if (found) return cand;
   }

@@ -57,7 +57,7 @@ py::object known_folder(py::handle, py::handle guid_text) {
         [&]() -> py::object {
           py::object hr = call(fn, call_method(ctypes, N.byref, g), N.zero, py::none(),
                                call_method(ctypes, N.byref, out));
-          py::object path = hr.equal(N.zero) ? py::object(out.attr(N.value)) : py::object(py::none());
+          py::object path = zeviz::equal(hr, N.zero) ? py::object(out.attr(N.value)) : py::object(py::none());
           return truth(path) ? path : N.empty.object();
         },
         [&] {

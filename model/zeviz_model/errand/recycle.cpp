@@ -68,7 +68,7 @@ py::object delete_to_recycle(py::handle self, py::handle paths_arg, py::handle s
   if (truth(silent)) op.attr(N.fFlags) = op.attr(N.fFlags) | self.attr(N.FOF_SILENT);
   return zeviz::guarded([&] {
     py::object r = call_method(self.attr(N.s32), N.SHFileOperationW, call_method(ctypes, N.byref, op));
-    return zeviz::boolean(r.equal(N.zero) && !truth(op.attr(N.fAnyOperationsAborted)));
+    return zeviz::boolean(zeviz::equal(r, N.zero) && !truth(op.attr(N.fAnyOperationsAborted)));
   }, [] { return zeviz::boolean(false); });
 }
 

@@ -141,7 +141,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
           py::object iid_link = call_method(self, N._guid, N.IID_IShellLinkW);
           py::object iid_file = call_method(self, N._guid, N.IID_IPersistFile);
           py::object P = ctypes.attr(N.c_void_p);
-          auto ok = [](py::handle status) { return py::reinterpret_borrow<py::object>(status).equal(N.zero); };
+          auto ok = [](py::handle status) { return zeviz::equal(status, N.zero); };
           if (!ok(call(ole32[N.CoCreateInstance], byref(clsid), py::none(), N.inproc_server, byref(iid_link),
                        byref(psl)))) {
             return N.empty.object();

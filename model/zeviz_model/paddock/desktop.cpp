@@ -74,7 +74,7 @@ py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host_g
       if (!truth(host)) return zeviz::boolean(false);
     }
     call_method(self.attr(N.user32), N.SetParent, hwnd, host);
-    if (call_method(self, N.get_parent, hwnd).not_equal(host)) return zeviz::boolean(false);
+    if (zeviz::not_equal(call_method(self, N.get_parent, hwnd), host)) return zeviz::boolean(false);
     self.attr(N._parented)[hwnd] = host;
     call_method(self.attr(N._input_attached), N.pop, hwnd, py::none());
     return zeviz::boolean(true);

@@ -102,8 +102,8 @@ py::object wheel_thread(py::handle self) {
                 py::none());
     py::object msg = call_method(M.global(N.wintypes), N.MSG);
     auto message_ref = [&] { return call_method(M.global(N.ctypes), N.byref, msg); };
-    while (call_method(self.attr(N.user32), N.GetMessageW, message_ref(), py::none(), N.zero, N.zero) >
-           N.zero.object()) {
+    while (zeviz::holds(call_method(self.attr(N.user32), N.GetMessageW, message_ref(), py::none(), N.zero, N.zero),
+                       N.zero, Py_GT)) {
       if (equal(msg.attr(N.message), self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
         quietly([&] { call_method(self, N._hook); });
         continue;

@@ -12,7 +12,7 @@ namespace {
 
 // max(1, value)
 py::object at_least_one(py::object value) {
-  return value > N.one.object() ? value : N.one.object();
+  return zeviz::holds(value, N.one, Py_GT) ? value : N.one.object();
 }
 
 }  // namespace
@@ -67,7 +67,7 @@ py::object needs_raise(py::handle self, py::handle hwnd) {
     for (py::handle _ : zeviz::RangeLoop(N.range, N.n256)) {
       (void)_;
       if (!truth(cur)) return zeviz::boolean(false);
-      if (cur.equal(defview)) return zeviz::boolean(true);
+      if (zeviz::equal(cur, defview)) return zeviz::boolean(true);
       cur = call_method(self.attr(N.user32), N.GetWindow, cur, self.attr(N.GW_HWNDPREV));
     }
     return zeviz::boolean(false);

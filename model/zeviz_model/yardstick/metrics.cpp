@@ -100,7 +100,7 @@ py::object folder_view_metrics(py::handle self) {
       [&]() -> py::object {
         return guarded([&]() -> py::object {
           auto byref = [&](py::handle record) { return call_method(M.global(N.ctypes), N.byref, record); };
-          auto failed = [](py::handle status) { return !equal(status, N.zero); };
+          auto failed = [](py::handle status) { return zeviz::not_equal(status, N.zero); };
           py::object hr = call_method(ole32, N.CoCreateInstance, byref(self.attr(N.CLSID_ShellWindows)), py::none(),
                                       N.four, byref(self.attr(N.IID_IShellWindows)), byref(sw));
           if (failed(hr)) return py::none();

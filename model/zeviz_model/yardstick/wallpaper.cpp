@@ -66,7 +66,7 @@ py::object wallpaper(py::handle self) {
   });
 
   py::object mode = call_method(N.modes, N.get, style, N.center);
-  if (style.equal(N.text_0) && tile.equal(N.text_1)) mode = N.tile.object();
+  if (zeviz::equal(style, N.text_0) && zeviz::equal(tile, N.text_1)) mode = N.tile.object();
 
   py::object color = guarded([&]() -> py::object {
     py::object c = zeviz::integer(call_method(self.attr(N.user32), N.GetSysColor, N.one));

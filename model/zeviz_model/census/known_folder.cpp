@@ -45,7 +45,7 @@ py::object known_folder(py::handle, py::handle guid_text) {
     py::object wintypes = zeviz::import_name(M, N.ctypes, N.wintypes);
     py::object uuid = zeviz::import_module(M, N.uuid);
     py::object GUID = M.make_class(N.GUID, "CensusTaker._known_folder.<locals>.GUID",
-                                   py::make_tuple(ctypes.attr(N.Structure)),
+                                   zeviz::tuple_of(ctypes.attr(N.Structure)),
                                    [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(ctypes, wintypes); });
     py::object g = zeviz::guid_from_text(ctypes, uuid, GUID, guid_text);
     py::object out = call_method(wintypes, N.LPWSTR);

@@ -28,7 +28,7 @@ py::object guid(py::handle text) {
   py::object uuid = zeviz::import_module(M, N.uuid);
   py::object ctypes = M.global(N.ctypes);
   py::object wintypes = M.global(N.wintypes);
-  py::object GUID = M.make_class(N.GUID, "Errand._guid.<locals>.GUID", py::make_tuple(ctypes.attr(N.Structure)),
+  py::object GUID = M.make_class(N.GUID, "Errand._guid.<locals>.GUID", zeviz::tuple_of(ctypes.attr(N.Structure)),
                                  [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(ctypes, wintypes); });
   return zeviz::guid_from_text(ctypes, uuid, GUID, text);
 }
@@ -113,7 +113,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
   py::object key = zeviz::guarded([&]() -> py::object {
     py::object normcased = call_method(M.global(N.os).attr(N.path), N.normcase, path);
     py::object mtime = call_method(M.global(N.os).attr(N.path), N.getmtime, path);
-    return py::make_tuple(normcased, mtime);
+    return zeviz::tuple_of(normcased, mtime);
   }, [] { return py::object(); });
   if (!key) return N.empty.object();
   py::object instance_dict = owned(PyObject_GenericGetDict(self.ptr(), nullptr));

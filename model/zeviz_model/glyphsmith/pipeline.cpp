@@ -120,7 +120,7 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
         py::object uri = call_method(mem, N.get, key);
         if (!uri.is_none()) return uri;
         py::object disk =
-            call_method(os_path, N.join, self.attr(N.cache_dir), owned(PyNumber_Add(key.ptr(), N.dot_png.ptr())));
+            call_method(os_path, N.join, self.attr(N.cache_dir), zeviz::add(key, N.dot_png));
         if (truth(call_method(M.global(N.os).attr(N.path), N.isfile, disk))) {
           uri = call_method(self, N._png_file_to_uri, disk);
           if (truth(uri)) {
@@ -184,9 +184,9 @@ py::object nonblank(py::handle img) {
   if (img.is_none()) return py::bool_(false);
   return zeviz::guarded(
       [&]() -> py::object {
-        if (truth(owned(PyObject_RichCompare(img.attr(N.mode).ptr(), N.RGBA.ptr(), Py_NE)))) return py::bool_(true);
+        if (zeviz::not_equal(img.attr(N.mode), N.RGBA)) return py::bool_(true);
         auto [_, hi] = zeviz::unpack<2>(call_method(call_method(img, N.getchannel, N.A), N.getextrema));
-        return owned(PyObject_RichCompare(hi.ptr(), N.n16.ptr(), Py_GT));
+        return zeviz::compare(hi, N.n16, Py_GT);
       },
       [] { return py::object(py::bool_(true)); });
 }

@@ -116,7 +116,7 @@ py::object extract_shgfi_large(py::handle self, py::handle path) {
   py::object attributes = self.attr(N.FILE_ATTRIBUTE_NORMAL);
   py::object record = call_method(M.global(N.ctypes), N.byref, shfi);
   py::object record_size = call_method(M.global(N.ctypes), N.sizeof_, shfi);
-  py::object flags = owned(PyNumber_Or(self.attr(N.SHGFI_ICON).ptr(), self.attr(N.SHGFI_LARGEICON).ptr()));
+  py::object flags = zeviz::bit_or(self.attr(N.SHGFI_ICON), self.attr(N.SHGFI_LARGEICON));
   py::object res = call_method(shell32, N.SHGetFileInfoW, path, attributes, record, record_size, flags);
   if (!truth(res) || !truth(shfi.attr(N.hIcon))) return py::none();
   return zeviz::with_cleanup(

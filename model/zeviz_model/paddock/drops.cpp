@@ -50,7 +50,7 @@ py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
       self.attr(N._refused_thunks)[hwnd] = new_cb;
       return zeviz::boolean(false);
     }
-    self.attr(N._subclassed)[hwnd] = py::make_tuple(old_ptr, new_cb);
+    self.attr(N._subclassed)[hwnd] = zeviz::tuple_of(old_ptr, new_cb);
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });
 }
@@ -80,14 +80,14 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
       return N.zero.object();
     }
     if (equal(msg, self.attr(N.WM_SYSCOMMAND))) {
-      py::object command = py::int_(py::reinterpret_borrow<py::object>(wparam)) & N.command_mask.object();
+      py::object command = zeviz::bit_and(py::int_(py::reinterpret_borrow<py::object>(wparam)), N.command_mask);
       if (equal(command, self.attr(N.SC_MINIMIZE))) return N.zero.object();
     }
     // A message without its record (lparam 0) is passed on as it came.
     if (equal(msg, self.attr(N.WM_WINDOWPOSCHANGING)) && !zeviz::contains(self.attr(N._allow_zorder), h) &&
         truth(lparam)) {
       py::object wp = call_method(self.attr(N.WINDOWPOS), N.from_address, lparam);
-      wp.attr(N.flags) = wp.attr(N.flags) | self.attr(N.SWP_NOZORDER);
+      wp.attr(N.flags) = zeviz::in_place_or(wp.attr(N.flags), self.attr(N.SWP_NOZORDER));
     }
     return py::none();
   }, [] { return py::none(); });

@@ -21,8 +21,7 @@ py::object wheel_amount(py::handle mouse_data) {
     const long long value = PyLong_AsLongLongAndOverflow(mouse_data.ptr(), &overflow);
     if (!overflow) return py::int_(static_cast<std::int16_t>(static_cast<std::uint16_t>((value >> 16) & 0xFFFF)));
   }
-  py::object high = (py::reinterpret_borrow<py::object>(mouse_data) >> N.sixteen.object()) &
-                    N.low_word_mask.object();
+  py::object high = zeviz::bit_and(zeviz::shift_right(mouse_data, N.sixteen), N.low_word_mask);
   return py::int_(static_cast<std::int16_t>(static_cast<std::uint16_t>(high.cast<long>())));
 }
 

@@ -117,7 +117,7 @@ py::object call(py::handle callable, const Arguments&... arguments) {
                                    kwnames.ptr()));
 }
 
-// a + b, a - b, a * b, a / b, a // b, a % b, a & b, a | b, a >> b and -a
+// a + b, a - b, a * b, a / b, a // b, a % b, a & b, a | b, a >> b, -a and ~a
 inline py::object add(py::handle a, py::handle b) { return owned(PyNumber_Add(a.ptr(), b.ptr())); }
 inline py::object subtract(py::handle a, py::handle b) { return owned(PyNumber_Subtract(a.ptr(), b.ptr())); }
 inline py::object multiply(py::handle a, py::handle b) { return owned(PyNumber_Multiply(a.ptr(), b.ptr())); }
@@ -130,6 +130,11 @@ inline py::object bit_and(py::handle a, py::handle b) { return owned(PyNumber_An
 inline py::object bit_or(py::handle a, py::handle b) { return owned(PyNumber_Or(a.ptr(), b.ptr())); }
 inline py::object shift_right(py::handle a, py::handle b) { return owned(PyNumber_Rshift(a.ptr(), b.ptr())); }
 inline py::object negative(py::handle a) { return owned(PyNumber_Negative(a.ptr())); }
+inline py::object invert(py::handle a) { return owned(PyNumber_Invert(a.ptr())); }
+
+// The value of the augmented assignments `a |= b` and `a &= b`, for the body to store back.
+inline py::object in_place_or(py::handle a, py::handle b) { return owned(PyNumber_InPlaceOr(a.ptr(), b.ptr())); }
+inline py::object in_place_and(py::handle a, py::handle b) { return owned(PyNumber_InPlaceAnd(a.ptr(), b.ptr())); }
 
 // `if value:`, with an error of the truth test raised.
 ZEVIZ_ALWAYS_INLINE bool truth(py::handle value) {
@@ -145,11 +150,12 @@ ZEVIZ_ALWAYS_INLINE bool truth(py::handle value) {
   return result != 0;
 }
 
-// `a <op> b` as a condition (op one of Py_LT ... Py_GE): the comparison's result, then its truth,
-// as an `if` takes them.
-inline bool holds(py::handle a, py::handle b, int op) {
-  return truth(owned(PyObject_RichCompare(a.ptr(), b.ptr(), op)));
+// `a <op> b` (op one of Py_LT ... Py_GE) as a value, and as a condition: the comparison's result,
+// then its truth, as an `if` takes them.
+inline py::object compare(py::handle a, py::handle b, int op) {
+  return owned(PyObject_RichCompare(a.ptr(), b.ptr(), op));
 }
+inline bool holds(py::handle a, py::handle b, int op) { return truth(compare(a, b, op)); }
 
 namespace detail {
 // 1 or 0 for two ints of at most one digit (under 2**30 in magnitude: messages, codes, small
@@ -215,6 +221,18 @@ std::array<py::object, N> unpack(py::handle value) {
   std::array<py::object, N> names;
   for (std::size_t i = 0; i < N; ++i) names[i] = py::reinterpret_steal<py::object>(items[i]);
   return names;
+}
+
+// `a or b`: `a` when it is true, else `b`, which may be given as a callable that makes it, so
+// that it is evaluated only then.
+template <class Other>
+py::object either(py::handle a, const Other& b) {
+  if (truth(a)) return py::reinterpret_borrow<py::object>(a);
+  if constexpr (std::is_base_of_v<py::detail::pyobject_tag, Other>) {
+    return py::reinterpret_borrow<py::object>(detail::stack_entry(b));
+  } else {
+    return b();
+  }
 }
 
 // True or False as a method's result.

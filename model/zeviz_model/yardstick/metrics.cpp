@@ -203,13 +203,10 @@ py::object label_font(py::handle self) {
                            call_method(M.global(N.ctypes), N.byref, lf), N.zero, N.n96))) {
       return default_font();
     }
-    py::object px = owned(PyNumber_Absolute(zeviz::integer(lf.attr(N.lfHeight)).ptr()));
-    if (!truth(px)) px = N.n12.object();
-    py::object face = lf.attr(N.lfFaceName);
-    if (!truth(face)) face = N.Segoe_UI.object();
-    py::object weight = zeviz::integer(lf.attr(N.lfWeight));
-    if (!truth(weight)) weight = N.n400.object();
-    return py::make_tuple(face, larger(N.n9, smaller(N.n28, px)), weight);
+    py::object px = zeviz::either(zeviz::call(N.abs, zeviz::integer(lf.attr(N.lfHeight))), N.n12);
+    py::object face = zeviz::either(lf.attr(N.lfFaceName), N.Segoe_UI);
+    py::object size = larger(N.n9, smaller(N.n28, px));
+    return tuple_of(face, size, zeviz::either(zeviz::integer(lf.attr(N.lfWeight)), N.n400));
   }, [] { return default_font(); });
 }
 

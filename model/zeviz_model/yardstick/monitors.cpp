@@ -134,7 +134,7 @@ py::object monitors_cb(zeviz::Scope& scope, py::handle hmon, py::handle, py::han
       py::object status = zeviz::call(dpi_fn, hmon, N.zero, byref(dx), byref(dy));
       if (equal(status, N.zero) && truth(dx.attr(N.value))) dpi = dx.attr(N.value);
     }
-    py::object flags = owned(PyNumber_And(mi.attr(N.dwFlags).ptr(), self.attr(N.MONITORINFOF_PRIMARY).ptr()));
+    py::object flags = zeviz::bit_and(mi.attr(N.dwFlags), self.attr(N.MONITORINFOF_PRIMARY));
     call_method(scope.get(MonitorsScope::out), N.append,
                 monitor_entry(mi.attr(N.rcMonitor), mi.attr(N.rcWork), dpi, truth(flags)));
   });

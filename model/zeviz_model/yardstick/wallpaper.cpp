@@ -70,10 +70,10 @@ py::object wallpaper(py::handle self) {
 
   py::object color = guarded([&]() -> py::object {
     py::object c = zeviz::integer(call_method(self.attr(N.user32), N.GetSysColor, N.one));
-    auto low_byte = [](py::handle value) { return owned(PyNumber_And(value.ptr(), N.n255.ptr())); };
-    auto shifted = [&](py::handle by) { return owned(PyNumber_Rshift(c.ptr(), by.ptr())); };
-    py::tuple channels = py::make_tuple(low_byte(c), low_byte(shifted(N.eight)), low_byte(shifted(N.n16)));
-    return owned(PyNumber_Remainder(N.color_format.ptr(), channels.ptr()));
+    auto low_byte = [](py::handle value) { return zeviz::bit_and(value, N.n255); };
+    auto shifted = [&](py::handle by) { return zeviz::shift_right(c, by); };
+    py::tuple channels = zeviz::tuple_of(low_byte(c), low_byte(shifted(N.eight)), low_byte(shifted(N.n16)));
+    return zeviz::remainder(N.color_format, channels);
   }, [] { return N.color_default.object(); });
 
   py::object mtime = guarded([&]() -> py::object {

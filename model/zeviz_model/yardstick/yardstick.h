@@ -213,6 +213,7 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_FLOAT(f26, 26.0);
   ZEVIZ_FLOAT(f2_6, 2.6);
 
+  ZEVIZ_BUILTIN(abs);
   ZEVIZ_BUILTIN(staticmethod);
   ZEVIZ_BUILTIN(range);
   ZEVIZ_BUILTIN(round);

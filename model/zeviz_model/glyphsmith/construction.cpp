@@ -40,7 +40,7 @@ py::object init(py::handle self, py::handle cache_dir) {
   self.attr(N.cache_dir) = cache_dir;
   zeviz::guarded(
       [&] {
-        M.global(N.os).attr(N.makedirs)(cache_dir, py::arg("exist_ok") = true);
+        call_method(M.global(N.os), N.makedirs, cache_dir, zeviz::keyword(N.exist_ok, zeviz::boolean(true)));
         return 0;
       },
       0);

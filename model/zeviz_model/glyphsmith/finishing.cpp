@@ -123,7 +123,7 @@ py::object finalize_genexpr(zeviz::Scope& scope, py::handle source) {
 //     return bio.getvalue()
 py::object image_to_png_bytes(py::handle img) {
   py::object bio = call_method(M.global(N.io), N.BytesIO);
-  img.attr(N.save)(bio, py::arg("format") = N.PNG);
+  call_method(img, N.save, bio, zeviz::keyword(N.format, N.PNG));
   return call_method(bio, N.getvalue);
 }
 
@@ -176,9 +176,8 @@ py::object fallback(py::handle self, py::handle kind, py::handle px_in) {
   py::object far = subtract(px, pad);
   py::list corners;
   for (py::handle v : {py::handle(pad), py::handle(pad), py::handle(far), py::handle(far)}) corners.append(v);
-  d.attr(N.rounded_rectangle)(corners, py::arg("radius") = floor_divide(px, N.n6),
-                              py::arg("fill") = zeviz::tuple_of(c[N.zero.object()], c[N.one.object()],
-                                                               c[N.two.object()], N.n230));
+  call_method(d, N.rounded_rectangle, corners, zeviz::keyword(N.radius, floor_divide(px, N.n6)),
+              zeviz::keyword(N.fill, tuple_of(c[N.zero.object()], c[N.one.object()], c[N.two.object()], N.n230)));
   py::object png = call_method(self, N._image_to_png_bytes, img);
   py::object uri = data_uri(png);
   self.attr(N._fallback_cache)[tuple_of(kind, px)] = uri;

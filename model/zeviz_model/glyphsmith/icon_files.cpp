@@ -46,7 +46,8 @@ py::object extract_url_icon(py::handle self, py::handle path) {
   py::object idx = N.zero.object();
   const bool read = zeviz::guarded(
       [&] {
-        py::object f = py::handle(N.open)(path, N.r, py::arg("encoding") = N.utf_8, py::arg("errors") = N.replace_);
+        py::object f = zeviz::call(N.open, path, N.r, zeviz::keyword(N.encoding, N.utf_8),
+                                   zeviz::keyword(N.errors, N.replace_));
         zeviz::with_cleanup(
             [&] {
               for (py::handle line : f) {
@@ -105,7 +106,7 @@ py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::hand
               [&] {
                 py::object sizes = py::list(call_method(im.attr(N.ico), N.sizes_));
                 if (truth(sizes)) {
-                  py::object big = py::handle(N.max)(sizes, py::arg("key") = M.make_inner(kIconfileLambda));
+                  py::object big = zeviz::call(N.max, sizes, zeviz::keyword(N.key, M.make_inner(kIconfileLambda)));
                   im = call_method(im.attr(N.ico), N.getimage, big);
                 }
                 return 0;

@@ -52,8 +52,8 @@ py::object set_click_callback(py::handle self, py::handle cb) {
 py::object install_wheel_scroll(py::handle self) {
   if (truth(self.attr(N._wheel_started))) return py::none();
   self.attr(N._wheel_started) = zeviz::boolean(true);
-  py::object thread = M.global(N.threading).attr(N.Thread)(
-      py::arg("target") = self.attr(N._wheel_thread), py::arg("daemon") = true);
+  py::object thread = zeviz::call(M.global(N.threading).attr(N.Thread), zeviz::keyword(N.target, self.attr(N._wheel_thread)),
+                                  zeviz::keyword(N.daemon, zeviz::boolean(true)));
   call_method(thread, N.start);
   return py::none();
 }

@@ -10,6 +10,9 @@ extern Constants N;
 
 struct Constants : zeviz::ConstantTable {
   // imported modules and what is read of them
+  // keyword arguments: threading.Thread
+  ZEVIZ_NAME(daemon);
+  ZEVIZ_NAME(target);
   ZEVIZ_NAME(ctypes);
   ZEVIZ_NAME(threading);
   ZEVIZ_NAME(time);

@@ -99,7 +99,7 @@ py::object monitors(py::handle self) {
     put(fallback, N.primary, zeviz::boolean(true));
     out.append(fallback);
   }
-  out.attr(N.sort)(py::arg("key") = M.make_inner(kMonitorsSortKey, scope));
+  call_method(out, N.sort, zeviz::keyword(N.key, M.make_inner(kMonitorsSortKey, scope)));
   return std::move(out);
 }
 

@@ -10,6 +10,8 @@ extern Constants N;
 
 struct Constants : zeviz::ConstantTable {
   // the imported modules
+  // keyword arguments: list.sort
+  ZEVIZ_NAME(key);
   ZEVIZ_NAME(ctypes);
   ZEVIZ_NAME(os);
   ZEVIZ_NAME(threading);

@@ -1,8 +1,8 @@
 // The shell's known-folder query: the path of a folder named by identifier text, or "".
 #include "census.h"
-#include "guid.h"
+#include "win/guid.h"
 #include "imports.h"
-#include "per_call_pointers.h"
+#include "win/per_call_pointers.h"
 
 namespace census {
 

@@ -1,7 +1,7 @@
 // The clipboard: opening it with retries, blocks for it, and file lists with their drop effect.
 #include "errand.h"
 
-#include "drop_list.h"
+#include "win/drop_list.h"
 
 namespace errand {
 

@@ -1,7 +1,7 @@
 // Deleting files and folders to the recycle bin, with one system file operation for the list.
 #include "errand.h"
 
-#include "per_call_pointers.h"
+#include "win/per_call_pointers.h"
 
 namespace errand {
 

@@ -1,7 +1,7 @@
 // Starting a program elevated and waiting for its exit code, and the properties sheet of a path.
 #include "errand.h"
 
-#include "per_call_pointers.h"
+#include "win/per_call_pointers.h"
 
 namespace errand {
 

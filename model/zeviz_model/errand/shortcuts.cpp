@@ -2,9 +2,9 @@
 // interfaces.
 #include "errand.h"
 
-#include "guid.h"
+#include "win/guid.h"
 #include "imports.h"
-#include "interfaces.h"
+#include "win/interfaces.h"
 
 namespace errand {
 

@@ -1,9 +1,9 @@
 // Glyphsmith's constructor, its platform records and system-function declarations, the size
 // picker and the per-thread COM start-up.
-#include "com_init.h"
+#include "win/com_init.h"
 #include "glyphsmith.h"
-#include "guid.h"
-#include "per_call_pointers.h"
+#include "win/guid.h"
+#include "win/per_call_pointers.h"
 
 namespace glyphsmith {
 

@@ -2,7 +2,7 @@
 // window's place in the z-order; and forgetting a window again.
 #include "paddock.h"
 
-#include "drop_list.h"
+#include "win/drop_list.h"
 
 namespace paddock {
 

@@ -6,7 +6,6 @@
 
 #include "boundary.h"
 #include "constants.h"
-#include "declarations.h"
 #include "expressions.h"
 #include "guards.h"
 #include "loops.h"

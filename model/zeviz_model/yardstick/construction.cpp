@@ -1,9 +1,9 @@
 // Yardstick's constructor with its records, callback prototype and declarations, the identifier
 // records made from text, and the interface-table call and release that the COM steps use.
-#include "com_init.h"
-#include "guid.h"
-#include "interfaces.h"
-#include "per_call_pointers.h"
+#include "win/com_init.h"
+#include "win/guid.h"
+#include "win/interfaces.h"
+#include "win/per_call_pointers.h"
 #include "yardstick.h"
 
 namespace yardstick {

@@ -1,6 +1,6 @@
 #include "drop_list.h"
 
-#include "frame.h"
+#include "loops.h"
 #include "frame_names.h"
 
 namespace zeviz {

@@ -1,6 +1,6 @@
 #include "guid.h"
 
-#include "frame.h"
+#include "expressions.h"
 #include "frame_names.h"
 
 namespace zeviz {

@@ -1,8 +1,8 @@
 // The probe module: each method is one frame behaviour, written the way product methods are.
 #include "frame.h"
+#include "imports.h"
 #include "win/declarations.h"
 #include "win/guid.h"
-#include "imports.h"
 #include "win/per_call_pointers.h"
 
 #include <new>

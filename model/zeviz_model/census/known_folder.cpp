@@ -1,7 +1,7 @@
 // The shell's known-folder query: the path of a folder named by identifier text, or "".
 #include "census.h"
-#include "win/guid.h"
 #include "imports.h"
+#include "win/guid.h"
 #include "win/per_call_pointers.h"
 
 namespace census {

@@ -2,8 +2,8 @@
 // interfaces.
 #include "errand.h"
 
-#include "win/guid.h"
 #include "imports.h"
+#include "win/guid.h"
 #include "win/interfaces.h"
 
 namespace errand {

@@ -1,7 +1,7 @@
 // Glyphsmith's constructor, its platform records and system-function declarations, the size
 // picker and the per-thread COM start-up.
-#include "win/com_init.h"
 #include "glyphsmith.h"
+#include "win/com_init.h"
 #include "win/guid.h"
 #include "win/per_call_pointers.h"
 

@@ -1,9 +1,9 @@
 // The desktop's icon grid: the system DPI, the live folder view's icon size and spacing through
 // the shell's COM objects, the icon size stored in the registry, the label font, and the metrics
 // that combine them.
-#include "win/com_init.h"
 #include "generator.h"
 #include "imports.h"
+#include "win/com_init.h"
 #include "yardstick.h"
 
 namespace yardstick {

@@ -1,8 +1,9 @@
 // The probe module: each method is one frame behaviour, written the way product methods are.
 #include "frame.h"
-#include "guid.h"
 #include "imports.h"
-#include "per_call_pointers.h"
+#include "win/declarations.h"
+#include "win/guid.h"
+#include "win/per_call_pointers.h"
 
 #include <new>
 #include <stdexcept>

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame.h"
+#include "win/declarations.h"
 
 namespace census {
 
@@ -71,6 +72,8 @@ struct Constants : zeviz::ConstantTable {
 
   // the defaults of find
   ZEVIZ_COMPOSITE(find_defaults, [] { return py::object(py::make_tuple(py::none())); });
+  // (None, "")
+  ZEVIZ_COMPOSITE(absent_sizes, [] { return py::object(py::make_tuple(py::none(), N.empty)); });
 };
 
 extern zeviz::Module M;

@@ -91,7 +91,7 @@ py::object is_public(py::handle self, py::handle path) {
     };
     py::object pub = normalised(call_method(self, N.public_desktop));
     py::object p = normalised(path);
-    return zeviz::boolean(p.equal(pub) || truth(call_method(p, N.startswith, pub + N.backslash)));
+    return zeviz::boolean(zeviz::equal(p, pub) || truth(call_method(p, N.startswith, zeviz::add(pub, N.backslash))));
   }, [] { return zeviz::boolean(false); });
 }
 

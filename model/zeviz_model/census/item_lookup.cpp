@@ -6,20 +6,6 @@ namespace census {
 using zeviz::call_method;
 using zeviz::truth;
 
-namespace {
-
-// `size in (None, "")`
-bool no_size(py::handle size) {
-  for (PyObject* absent : {Py_None, N.empty.ptr()}) {
-    const int same = PyObject_RichCompareBool(size.ptr(), absent, Py_EQ);
-    if (same < 0) throw py::error_already_set();
-    if (same) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 // def find(self, name, size=None):
 //     name = os.path.basename(str(name or "").replace("\\", "/"))
 //     if not name.strip(". "):
@@ -47,10 +33,10 @@ py::object find(py::handle self, py::handle name_arg, py::handle size) {
   for (py::handle d : call_method(self, N.desktop_dirs)) {
     py::object cand = call_method(os_path(), N.join, d, name);
     if (!truth(call_method(os_path(), N.exists, cand))) continue;
-    if (no_size(size) || truth(call_method(os_path(), N.isdir, cand))) return cand;
+    if (zeviz::contains(N.absent_sizes, size) || truth(call_method(os_path(), N.isdir, cand))) return cand;
     const bool found = zeviz::guarded([&] {
       py::object actual = call_method(os_path(), N.getsize, cand);
-      return actual.equal(owned(PyNumber_Long(size.ptr())));
+      return zeviz::equal(actual, zeviz::integer(size));
     }, true);
     if (found) return cand;
   }

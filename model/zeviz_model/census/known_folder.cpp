@@ -1,8 +1,8 @@
 // The shell's known-folder query: the path of a folder named by identifier text, or "".
 #include "census.h"
-#include "guid.h"
 #include "imports.h"
-#include "per_call_pointers.h"
+#include "win/guid.h"
+#include "win/per_call_pointers.h"
 
 namespace census {
 
@@ -45,7 +45,7 @@ py::object known_folder(py::handle, py::handle guid_text) {
     py::object wintypes = zeviz::import_name(M, N.ctypes, N.wintypes);
     py::object uuid = zeviz::import_module(M, N.uuid);
     py::object GUID = M.make_class(N.GUID, "CensusTaker._known_folder.<locals>.GUID",
-                                   py::make_tuple(ctypes.attr(N.Structure)),
+                                   zeviz::tuple_of(ctypes.attr(N.Structure)),
                                    [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(ctypes, wintypes); });
     py::object g = zeviz::guid_from_text(ctypes, uuid, GUID, guid_text);
     py::object out = call_method(wintypes, N.LPWSTR);
@@ -57,7 +57,7 @@ py::object known_folder(py::handle, py::handle guid_text) {
         [&]() -> py::object {
           py::object hr = call(fn, call_method(ctypes, N.byref, g), N.zero, py::none(),
                                call_method(ctypes, N.byref, out));
-          py::object path = hr.equal(N.zero) ? py::object(out.attr(N.value)) : py::object(py::none());
+          py::object path = zeviz::equal(hr, N.zero) ? py::object(out.attr(N.value)) : py::object(py::none());
           return truth(path) ? path : N.empty.object();
         },
         [&] {

@@ -1,7 +1,7 @@
 // The clipboard: opening it with retries, blocks for it, and file lists with their drop effect.
 #include "errand.h"
 
-#include "drop_list.h"
+#include "win/drop_list.h"
 
 namespace errand {
 
@@ -106,11 +106,11 @@ py::object copy_files(py::handle self, py::handle paths_arg, py::handle cut) {
     if (truth(p)) paths.append(call_method(os_path(), N.abspath, p));
   }
   if (!truth(paths)) return boolean(false);
-  py::object text = call_method(N.nul, N.join, paths) + N.two_nuls;
+  py::object text = zeviz::add(call_method(N.nul, N.join, paths), N.two_nuls);
   py::object filelist = call_method(text, N.encode, N.utf_16_le);
   py::object header =
       call_method(M.global(N.struct_), N.pack, N.dropfiles_layout, N.dropfiles_size, N.zero, N.zero, N.zero, N.one);
-  py::object blob = header + filelist;
+  py::object blob = zeviz::add(header, filelist);
   if (!truth(call_method(self, N._open_clip))) return boolean(false);
   py::object pending = py::none();
   return with_cleanup(
@@ -166,7 +166,7 @@ py::object copy_files(py::handle self, py::handle paths_arg, py::handle cut) {
 // Another program may have left a drop-effect block shorter than the four bytes of an effect;
 // it is not read, and counts as no cut.
 py::object paste_files(py::handle self) {
-  if (!truth(call_method(self, N._open_clip))) return py::make_tuple(py::list(), py::bool_(false));
+  if (!truth(call_method(self, N._open_clip))) return zeviz::tuple_of(py::list(), py::bool_(false));
   return with_cleanup(
       [&]() -> py::object {
         py::object paths = py::list();
@@ -184,15 +184,16 @@ py::object paste_files(py::handle self) {
             with_cleanup(
                 [&] {
                   py::object size = call_method(self.attr(N.k32), N.GlobalSize, he);
-                  if (!truth(owned(PyObject_RichCompare(size.ptr(), N.four.ptr(), Py_GE)))) return;
+                  if (!zeviz::holds(size, N.four, Py_GE)) return;
                   py::object bytes = call_method(M.global(N.ctypes), N.string_at, p, N.four);
                   py::object eff = call_method(M.global(N.struct_), N.unpack, N.effect_layout, bytes)[N.zero];
-                  is_cut = truth(eff & self.attr(N.DROPEFFECT_MOVE)) && !truth(eff & self.attr(N.DROPEFFECT_COPY));
+                  is_cut = truth(zeviz::bit_and(eff, self.attr(N.DROPEFFECT_MOVE))) &&
+                           !truth(zeviz::bit_and(eff, self.attr(N.DROPEFFECT_COPY)));
                 },
                 [&] { call_method(self.attr(N.k32), N.GlobalUnlock, he); });
           }
         }
-        return py::make_tuple(paths, zeviz::boolean(is_cut));
+        return zeviz::tuple_of(paths, zeviz::boolean(is_cut));
       },
       [&] { call_method(self.attr(N.u32), N.CloseClipboard); });
 }

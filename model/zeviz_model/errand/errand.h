@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame.h"
+#include "win/declarations.h"
 
 namespace errand {
 

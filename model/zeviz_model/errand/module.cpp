@@ -34,14 +34,6 @@ void body(zeviz::Module& m) {
   });
 }
 
-// The interface-table call that shortcut_target makes for itself, with its own traceback entry.
-zeviz::MethodSpec vcall_function() {
-  zeviz::MethodSpec spec = zeviz::star_method<&shortcut_target_vcall>(
-      "Errand.shortcut_target.<locals>.vcall", {"ptr", "index", "argtypes"}, "args", {"vtbl", "fn"});
-  spec.entry = "Errand.shortcut_target.vcall";
-  return spec;
-}
-
 }  // namespace
 
 zeviz::Module M({
@@ -72,7 +64,10 @@ zeviz::Module M({
         method<&show_properties>("Errand.show_properties", {"self", "path"}, {}, {nullptr}),
     },
     {
-        vcall_function(),
+        // the interface-table call that shortcut_target makes for itself
+        zeviz::inner_star_function<&shortcut_target_vcall>("Errand.shortcut_target.<locals>.vcall",
+                                                           "Errand.shortcut_target.vcall",
+                                                           {"ptr", "index", "argtypes"}, "args", {"vtbl", "fn"}),
     },
     {},
     &body,

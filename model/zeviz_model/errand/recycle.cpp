@@ -1,7 +1,7 @@
 // Deleting files and folders to the recycle bin, with one system file operation for the list.
 #include "errand.h"
 
-#include "per_call_pointers.h"
+#include "win/per_call_pointers.h"
 
 namespace errand {
 
@@ -47,7 +47,7 @@ py::object delete_to_recycle(py::handle self, py::handle paths_arg, py::handle s
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   py::object SHFILEOPSTRUCTW = M.make_class(
       N.SHFILEOPSTRUCTW, "Errand.delete_to_recycle.<locals>.SHFILEOPSTRUCTW",
-      py::make_tuple(ctypes.attr(N.Structure)), [&](py::handle ns) {
+      zeviz::tuple_of(ctypes.attr(N.Structure)), [&](py::handle ns) {
         ns[N._fields_] = zeviz::fields({{N.hwnd, W(N.HWND)},
                                          {N.wFunc, W(N.UINT)},
                                          {N.pFrom, W(N.LPCWSTR)},
@@ -59,16 +59,17 @@ py::object delete_to_recycle(py::handle self, py::handle paths_arg, py::handle s
       });
   zeviz::PerCallPointers pointer(ctypes);
   zeviz::declare(self.attr(N.s32).attr(N.SHFileOperationW), ctypes.attr(N.c_int), {pointer(SHFILEOPSTRUCTW)});
-  py::object buf = call_method(ctypes, N.create_unicode_buffer, call_method(N.nul, N.join, paths) + N.two_nuls);
+  py::object buf = call_method(ctypes, N.create_unicode_buffer, zeviz::add(call_method(N.nul, N.join, paths), N.two_nuls));
   py::object op = zeviz::call(SHFILEOPSTRUCTW);
   op.attr(N.hwnd) = py::none();
   op.attr(N.wFunc) = self.attr(N.FO_DELETE);
   op.attr(N.pFrom) = call_method(ctypes, N.cast, buf, W(N.LPCWSTR));
-  op.attr(N.fFlags) = self.attr(N.FOF_ALLOWUNDO) | self.attr(N.FOF_NOERRORUI) | self.attr(N.FOF_NOCONFIRMATION);
-  if (truth(silent)) op.attr(N.fFlags) = op.attr(N.fFlags) | self.attr(N.FOF_SILENT);
+  op.attr(N.fFlags) = zeviz::bit_or(zeviz::bit_or(self.attr(N.FOF_ALLOWUNDO), self.attr(N.FOF_NOERRORUI)),
+                                     self.attr(N.FOF_NOCONFIRMATION));
+  if (truth(silent)) op.attr(N.fFlags) = zeviz::in_place_or(op.attr(N.fFlags), self.attr(N.FOF_SILENT));
   return zeviz::guarded([&] {
     py::object r = call_method(self.attr(N.s32), N.SHFileOperationW, call_method(ctypes, N.byref, op));
-    return zeviz::boolean(r.equal(N.zero) && !truth(op.attr(N.fAnyOperationsAborted)));
+    return zeviz::boolean(zeviz::equal(r, N.zero) && !truth(op.attr(N.fAnyOperationsAborted)));
   }, [] { return zeviz::boolean(false); });
 }
 

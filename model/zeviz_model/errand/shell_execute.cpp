@@ -1,7 +1,7 @@
 // Starting a program elevated and waiting for its exit code, and the properties sheet of a path.
 #include "errand.h"
 
-#include "per_call_pointers.h"
+#include "win/per_call_pointers.h"
 
 namespace errand {
 
@@ -17,13 +17,13 @@ namespace {
 // short wait nor becomes the infinite one. Texts and bytes are refused, since multiplying them
 // repeats them rather than making a number of milliseconds.
 py::object wait_milliseconds(py::handle timeout) {
-  py::object product = py::reinterpret_borrow<py::object>(timeout) * N.thousand;
+  py::object product = zeviz::multiply(timeout, N.thousand);
   if (PyUnicode_Check(product.ptr()) || PyBytes_Check(product.ptr()) || PyByteArray_Check(product.ptr())) {
     throw py::type_error("a time-out is a number of seconds");
   }
   py::object ms = zeviz::integer(product);
-  if (truth(owned(PyObject_RichCompare(ms.ptr(), N.zero.ptr(), Py_LT)))) return N.zero.object();
-  if (truth(owned(PyObject_RichCompare(ms.ptr(), N.longest_wait.ptr(), Py_GT)))) return N.longest_wait.object();
+  if (zeviz::holds(ms, N.zero, Py_LT)) return N.zero.object();
+  if (zeviz::holds(ms, N.longest_wait, Py_GT)) return N.longest_wait.object();
   return ms;
 }
 
@@ -82,7 +82,7 @@ py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   py::object HANDLE = W(N.HANDLE), DWORD = W(N.DWORD), LPCWSTR = W(N.LPCWSTR);
   py::object SHELLEXECUTEINFOW = M.make_class(
-      N.SHELLEXECUTEINFOW, "Errand.run_elevated.<locals>.SHELLEXECUTEINFOW", py::make_tuple(ctypes.attr(N.Structure)),
+      N.SHELLEXECUTEINFOW, "Errand.run_elevated.<locals>.SHELLEXECUTEINFOW", zeviz::tuple_of(ctypes.attr(N.Structure)),
       [&](py::handle ns) {
         ns[N._fields_] = zeviz::fields({{N.cbSize, DWORD},
                                          {N.fMask, W(N.ULONG)},
@@ -104,7 +104,7 @@ py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::
   require_text(params, "params");
   py::object sei = zeviz::call(SHELLEXECUTEINFOW);
   sei.attr(N.cbSize) = call_method(ctypes, N.sizeof_, sei);
-  sei.attr(N.fMask) = self.attr(N.SEE_MASK_NOCLOSEPROCESS) | self.attr(N.SEE_MASK_NOASYNC);
+  sei.attr(N.fMask) = zeviz::bit_or(self.attr(N.SEE_MASK_NOCLOSEPROCESS), self.attr(N.SEE_MASK_NOASYNC));
   sei.attr(N.lpVerb) = N.runas;
   sei.attr(N.lpFile) = exe;
   sei.attr(N.lpParameters) = params;

@@ -2,9 +2,9 @@
 // interfaces.
 #include "errand.h"
 
-#include "guid.h"
 #include "imports.h"
-#include "interfaces.h"
+#include "win/guid.h"
+#include "win/interfaces.h"
 
 namespace errand {
 
@@ -28,7 +28,7 @@ py::object guid(py::handle text) {
   py::object uuid = zeviz::import_module(M, N.uuid);
   py::object ctypes = M.global(N.ctypes);
   py::object wintypes = M.global(N.wintypes);
-  py::object GUID = M.make_class(N.GUID, "Errand._guid.<locals>.GUID", py::make_tuple(ctypes.attr(N.Structure)),
+  py::object GUID = M.make_class(N.GUID, "Errand._guid.<locals>.GUID", zeviz::tuple_of(ctypes.attr(N.Structure)),
                                  [&](py::handle ns) { ns[N._fields_] = zeviz::guid_fields(ctypes, wintypes); });
   return zeviz::guid_from_text(ctypes, uuid, GUID, text);
 }
@@ -87,7 +87,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
   py::object key = zeviz::guarded([&]() -> py::object {
     py::object normcased = call_method(M.global(N.os).attr(N.path), N.normcase, path);
     py::object mtime = call_method(M.global(N.os).attr(N.path), N.getmtime, path);
-    return py::make_tuple(normcased, mtime);
+    return zeviz::tuple_of(normcased, mtime);
   }, [] { return py::object(); });
   if (!key) return N.empty.object();
   py::object instance_dict = owned(PyObject_GenericGetDict(self.ptr(), nullptr));
@@ -109,7 +109,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
           py::object iid_link = call_method(self, N._guid, N.IID_IShellLinkW);
           py::object iid_file = call_method(self, N._guid, N.IID_IPersistFile);
           py::object P = ctypes.attr(N.c_void_p);
-          auto ok = [](py::handle status) { return py::reinterpret_borrow<py::object>(status).equal(N.zero); };
+          auto ok = [](py::handle status) { return zeviz::equal(status, N.zero); };
           if (!ok(call(ole32[N.CoCreateInstance], byref(clsid), py::none(), N.inproc_server, byref(iid_link),
                        byref(psl)))) {
             return N.empty.object();
@@ -138,7 +138,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
       [&] {
         for (py::handle p : {py::handle(ppf), py::handle(psl)}) {
           if (!truth(p)) continue;
-          zeviz::guarded([&] { call(vcall, p, N.two, py::list()); }, [] {});
+          zeviz::quietly([&] { call(vcall, p, N.two, py::list()); });
         }
       });
   if (py::len(cache) > 2000) call_method(cache, N.clear);

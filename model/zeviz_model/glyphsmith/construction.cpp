@@ -1,9 +1,9 @@
 // Glyphsmith's constructor, its platform records and system-function declarations, the size
 // picker and the per-thread COM start-up.
-#include "com_init.h"
 #include "glyphsmith.h"
-#include "guid.h"
-#include "per_call_pointers.h"
+#include "win/com_init.h"
+#include "win/guid.h"
+#include "win/per_call_pointers.h"
 
 namespace glyphsmith {
 
@@ -15,7 +15,7 @@ namespace {
 
 // item_type * count: a fixed array type of the foreign-function layer.
 py::object array_of(py::handle item_type, py::handle count) {
-  return owned(PyNumber_Multiply(item_type.ptr(), count.ptr()));
+  return zeviz::multiply(item_type, count);
 }
 
 }  // namespace
@@ -40,7 +40,7 @@ py::object init(py::handle self, py::handle cache_dir) {
   self.attr(N.cache_dir) = cache_dir;
   zeviz::guarded(
       [&] {
-        M.global(N.os).attr(N.makedirs)(cache_dir, py::arg("exist_ok") = true);
+        call_method(M.global(N.os), N.makedirs, cache_dir, zeviz::keyword(N.exist_ok, zeviz::boolean(true)));
         return 0;
       },
       0);
@@ -95,7 +95,7 @@ py::object define_structs(py::handle self) {
   py::object wintypes = M.global(N.wintypes);
   auto W = [&](const zeviz::Name& name) { return wintypes.attr(name); };
   auto C = [&](const zeviz::Name& name) { return ctypes.attr(name); };
-  py::tuple record = py::make_tuple(C(N.Structure));
+  py::tuple record = zeviz::tuple_of(C(N.Structure));
   auto make = [&](const zeviz::Name& name, const char* qualname, py::list layout) {
     return M.make_class(name, qualname, record, [&](py::handle ns) { ns[N._fields_] = layout; });
   };
@@ -209,7 +209,7 @@ py::object define_protos(py::handle self) {
 //     return self.SIZES[-1]
 py::object pick_size(py::handle self, py::handle needed) {
   for (py::handle s : self.attr(N.SIZES)) {
-    if (zeviz::truth(owned(PyObject_RichCompare(s.ptr(), needed.ptr(), Py_GE)))) {
+    if (zeviz::holds(s, needed, Py_GE)) {
       return py::reinterpret_borrow<py::object>(s);
     }
   }

@@ -10,17 +10,12 @@ using zeviz::floor_divide;
 using zeviz::holds;
 using zeviz::subtract;
 using zeviz::truth;
+using zeviz::tuple_of;
 
 namespace {
 
 py::object max_of(py::handle a, py::handle b) { return zeviz::call(N.max, a, b); }
 py::object max_of(py::handle sequence) { return zeviz::call(N.max, sequence); }
-
-// (items...)
-template <class... Items>
-py::object tuple_of(const Items&... items) {
-  return owned(PyTuple_Pack(sizeof...(Items), py::handle(items).ptr()...));
-}
 
 // if v >= edge: yield v
 bool genexpr_step(const zeviz::Scope& scope, py::handle v, py::object& out) {
@@ -33,13 +28,13 @@ bool genexpr_step(const zeviz::Scope& scope, py::handle v, py::object& out) {
 
 // px = int(px or self.ICON_PX)
 py::object edge_length(py::handle self, py::handle px) {
-  return zeviz::integer(truth(px) ? py::reinterpret_borrow<py::object>(px) : py::object(self.attr(N.ICON_PX)));
+  return zeviz::integer(zeviz::either(px, [&] { return py::object(self.attr(N.ICON_PX)); }));
 }
 
 // "data:image/png;base64," + base64.b64encode(png).decode("ascii")
 py::object data_uri(py::handle png) {
   py::object text = call_method(call_method(M.global(N.base64), N.b64encode, png), N.decode, N.ascii);
-  return owned(PyNumber_Add(N.data_uri_prefix.ptr(), text.ptr()));
+  return zeviz::add(N.data_uri_prefix, text);
 }
 
 // def _finalize(self, img, px=None):
@@ -84,7 +79,7 @@ py::object finalize(py::handle self, py::handle img_in, py::handle px_in) {
               py::object full = max_of(img.attr(N.size));
               if (truth(bbox)) {
                 py::object reach = max_of(bbox[N.two.object()], bbox[N.n3.object()]);
-                if (holds(reach, owned(PyNumber_Multiply(full.ptr(), N.crop_ratio.ptr())), Py_LE)) {
+                if (holds(reach, zeviz::multiply(full, N.crop_ratio), Py_LE)) {
                   zeviz::Scope scope = M.make_scope(kFinalizeScope);
                   scope.set(FinalizeScope::edge, reach);
                   py::object genexpr = zeviz::call(M.make_inner(kFinalizeGenexpr, scope), N.standard_crops);
@@ -128,7 +123,7 @@ py::object finalize_genexpr(zeviz::Scope& scope, py::handle source) {
 //     return bio.getvalue()
 py::object image_to_png_bytes(py::handle img) {
   py::object bio = call_method(M.global(N.io), N.BytesIO);
-  img.attr(N.save)(bio, py::arg("format") = N.PNG);
+  call_method(img, N.save, bio, zeviz::keyword(N.format, N.PNG));
   return call_method(bio, N.getvalue);
 }
 
@@ -181,9 +176,8 @@ py::object fallback(py::handle self, py::handle kind, py::handle px_in) {
   py::object far = subtract(px, pad);
   py::list corners;
   for (py::handle v : {py::handle(pad), py::handle(pad), py::handle(far), py::handle(far)}) corners.append(v);
-  d.attr(N.rounded_rectangle)(corners, py::arg("radius") = floor_divide(px, N.n6),
-                              py::arg("fill") = py::make_tuple(c[N.zero.object()], c[N.one.object()],
-                                                               c[N.two.object()], N.n230));
+  call_method(d, N.rounded_rectangle, corners, zeviz::keyword(N.radius, floor_divide(px, N.n6)),
+              zeviz::keyword(N.fill, tuple_of(c[N.zero.object()], c[N.one.object()], c[N.two.object()], N.n230)));
   py::object png = call_method(self, N._image_to_png_bytes, img);
   py::object uri = data_uri(png);
   self.attr(N._fallback_cache)[tuple_of(kind, px)] = uri;

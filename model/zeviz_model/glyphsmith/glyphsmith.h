@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame.h"
+#include "win/declarations.h"
 
 namespace glyphsmith {
 
@@ -10,6 +11,14 @@ extern Constants N;
 
 struct Constants : zeviz::ConstantTable {
   // imported modules and what is read of them
+  // keyword arguments: open, os.makedirs, max, save, rounded_rectangle
+  ZEVIZ_NAME(encoding);
+  ZEVIZ_NAME(errors);
+  ZEVIZ_NAME(exist_ok);
+  ZEVIZ_NAME(fill);
+  ZEVIZ_NAME(format);
+  ZEVIZ_NAME(key);
+  ZEVIZ_NAME(radius);
   ZEVIZ_NAME(os);
   ZEVIZ_NAME(io);
   ZEVIZ_NAME(base64);

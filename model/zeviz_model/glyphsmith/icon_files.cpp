@@ -46,7 +46,8 @@ py::object extract_url_icon(py::handle self, py::handle path) {
   py::object idx = N.zero.object();
   const bool read = zeviz::guarded(
       [&] {
-        py::object f = py::handle(N.open)(path, N.r, py::arg("encoding") = N.utf_8, py::arg("errors") = N.replace_);
+        py::object f = zeviz::call(N.open, path, N.r, zeviz::keyword(N.encoding, N.utf_8),
+                                   zeviz::keyword(N.errors, N.replace_));
         zeviz::with_cleanup(
             [&] {
               for (py::handle line : f) {
@@ -105,7 +106,7 @@ py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::hand
               [&] {
                 py::object sizes = py::list(call_method(im.attr(N.ico), N.sizes_));
                 if (truth(sizes)) {
-                  py::object big = py::handle(N.max)(sizes, py::arg("key") = M.make_inner(kIconfileLambda));
+                  py::object big = zeviz::call(N.max, sizes, zeviz::keyword(N.key, M.make_inner(kIconfileLambda)));
                   im = call_method(im.attr(N.ico), N.getimage, big);
                 }
                 return 0;
@@ -122,7 +123,7 @@ py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::hand
         py::object shell32 = self.attr(N.shell32);
         py::object n = call_method(shell32, N.ExtractIconExW, icon_file, idx,
                                    call_method(M.global(N.ctypes), N.byref, large), py::none(), N.one);
-        if (truth(owned(PyObject_RichCompare(n.ptr(), N.zero.ptr(), Py_EQ))) || !truth(large)) return py::none();
+        if (zeviz::equal(n, N.zero) || !truth(large)) return py::none();
         return zeviz::with_cleanup(
             [&]() -> py::object { return call_method(self, N._hicon_to_image, large); },
             [&] { zeviz::quietly([&] { call_method(self.attr(N.user32), N.DestroyIcon, large); }); });
@@ -132,7 +133,7 @@ py::object extract_from_iconfile(py::handle self, py::handle icon_file, py::hand
 
 // lambda s: s[0] * s[1]
 py::object iconfile_lambda(py::handle s) {
-  return owned(PyNumber_Multiply(py::object(s[N.zero.object()]).ptr(), py::object(s[N.one.object()]).ptr()));
+  return zeviz::multiply(s[N.zero.object()], s[N.one.object()]);
 }
 
 }  // namespace glyphsmith

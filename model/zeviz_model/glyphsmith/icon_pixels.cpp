@@ -17,7 +17,7 @@ py::object picture_from(py::handle buf, py::handle w, py::handle h) {
 }
 
 bool at_most_zero(py::handle value) {
-  return truth(owned(PyObject_RichCompare(value.ptr(), N.zero.ptr(), Py_LE)));
+  return zeviz::holds(value, N.zero, Py_LE);
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ py::object hicon_to_image(py::handle self, py::handle hicon) {
 
 // lambda v: 0 if v > 127 else 255
 py::object hicon_to_image_lambda1(py::handle v) {
-  const bool light = truth(owned(PyObject_RichCompare(v.ptr(), N.n127.ptr(), Py_GT)));
+  const bool light = zeviz::holds(v, N.n127, Py_GT);
   return (light ? N.zero : N.n255).object();
 }
 
@@ -126,12 +126,12 @@ py::object read_dib(py::handle self, py::handle memdc, py::handle hbm, py::handl
   py::object bmi = call_method(self, N.BITMAPINFO);
   bmi.attr(N.bmiHeader).attr(N.biSize) = call_method(M.global(N.ctypes), N.sizeof_, self.attr(N.BITMAPINFOHEADER));
   bmi.attr(N.bmiHeader).attr(N.biWidth) = w;
-  bmi.attr(N.bmiHeader).attr(N.biHeight) = owned(PyNumber_Negative(h.ptr()));
+  bmi.attr(N.bmiHeader).attr(N.biHeight) = zeviz::negative(h);
   bmi.attr(N.bmiHeader).attr(N.biPlanes) = N.one;
   bmi.attr(N.bmiHeader).attr(N.biBitCount) = N.n32;
   bmi.attr(N.bmiHeader).attr(N.biCompression) = N.zero;
-  py::object count = owned(PyNumber_Multiply(owned(PyNumber_Multiply(w.ptr(), h.ptr())).ptr(), N.four.ptr()));
-  py::object buf = zeviz::call(owned(PyNumber_Multiply(M.global(N.ctypes).attr(N.c_ubyte).ptr(), count.ptr())));
+  py::object count = zeviz::multiply(zeviz::multiply(w, h), N.four);
+  py::object buf = zeviz::call(zeviz::multiply(M.global(N.ctypes).attr(N.c_ubyte), count));
   py::object gdi32 = self.attr(N.gdi32);
   py::object got = call_method(gdi32, N.GetDIBits, memdc, hbm, N.zero, h, buf,
                                call_method(M.global(N.ctypes), N.byref, bmi), self.attr(N.DIB_RGB_COLORS));

@@ -101,12 +101,14 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
       [&]() -> py::object {
         if (!truth(path_in)) return call_method(self, N._fallback, N.file, px);
         call_method(self, N._com_init);
-        py::object os_path = M.global(N.os).attr(N.path);
-        py::object path = call_method(os_path, N.normpath, path_in);
-        py::object norm = call_method(os_path, N.normcase, call_method(os_path, N.abspath, path));
-        if (!truth(call_method(os_path, N.exists, path))) return call_method(self, N._fallback, N.missing, px);
+        // os.path, read anew at each use as the Python reads it
+        auto os_path = [] { return M.global(N.os).attr(N.path); };
+        py::object path = call_method(os_path(), N.normpath, path_in);
+        py::object normcase_of = os_path();
+        py::object norm = call_method(normcase_of, N.normcase, call_method(os_path(), N.abspath, path));
+        if (!truth(call_method(os_path(), N.exists, path))) return call_method(self, N._fallback, N.missing, px);
         py::object mtime = zeviz::guarded(
-            [&]() -> py::object { return zeviz::integer(call_method(M.global(N.os).attr(N.path), N.getmtime, path)); },
+            [&]() -> py::object { return zeviz::integer(call_method(os_path(), N.getmtime, path)); },
             [] { return N.zero.object(); });
         py::object fields[4];
         fields[0] = field_text(self.attr(N.CACHE_VERSION));
@@ -119,9 +121,9 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
         py::object mem = self.attr(N._mem);
         py::object uri = call_method(mem, N.get, key);
         if (!uri.is_none()) return uri;
-        py::object disk =
-            call_method(os_path, N.join, self.attr(N.cache_dir), owned(PyNumber_Add(key.ptr(), N.dot_png.ptr())));
-        if (truth(call_method(M.global(N.os).attr(N.path), N.isfile, disk))) {
+        py::object join_of = os_path();
+        py::object disk = call_method(join_of, N.join, self.attr(N.cache_dir), zeviz::add(key, N.dot_png));
+        if (truth(call_method(os_path(), N.isfile, disk))) {
           uri = call_method(self, N._png_file_to_uri, disk);
           if (truth(uri)) {
             self.attr(N._mem)[key] = uri;
@@ -130,7 +132,7 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
         }
         py::object img = call_method(self, N._finalize, call_method(self, N._extract_image, path), px);
         if (!truth(call_method(self, N._nonblank, img))) {
-          const bool folder = truth(call_method(M.global(N.os).attr(N.path), N.isdir, path));
+          const bool folder = truth(call_method(os_path(), N.isdir, path));
           return call_method(self, N._fallback, folder ? N.folder : N.file, px);
         }
         py::object png = call_method(self, N._image_to_png_bytes, img);
@@ -184,9 +186,9 @@ py::object nonblank(py::handle img) {
   if (img.is_none()) return py::bool_(false);
   return zeviz::guarded(
       [&]() -> py::object {
-        if (truth(owned(PyObject_RichCompare(img.attr(N.mode).ptr(), N.RGBA.ptr(), Py_NE)))) return py::bool_(true);
+        if (zeviz::not_equal(img.attr(N.mode), N.RGBA)) return py::bool_(true);
         auto [_, hi] = zeviz::unpack<2>(call_method(call_method(img, N.getchannel, N.A), N.getextrema));
-        return owned(PyObject_RichCompare(hi.ptr(), N.n16.ptr(), Py_GT));
+        return zeviz::compare(hi, N.n16, Py_GT);
       },
       [] { return py::object(py::bool_(true)); });
 }

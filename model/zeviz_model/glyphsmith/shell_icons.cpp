@@ -5,14 +5,8 @@
 namespace glyphsmith {
 
 using zeviz::call_method;
+using zeviz::not_equal;
 using zeviz::truth;
-
-namespace {
-
-// value != 0
-bool nonzero(py::handle value) { return truth(owned(PyObject_RichCompare(value.ptr(), N.zero.ptr(), Py_NE))); }
-
-}  // namespace
 
 // def _extract_jumbo(self, path):
 //     try:
@@ -64,7 +58,7 @@ py::object extract_jumbo(py::handle self, py::handle path) {
         py::object iid = call_method(M.global(N.ctypes), N.byref, self.attr(N.IID_IImageList));
         py::object hr =
             call_method(shell32, N.SHGetImageList, list_size, iid, call_method(M.global(N.ctypes), N.byref, piml));
-        if (nonzero(hr) || !truth(piml)) return py::none();
+        if (not_equal(hr, N.zero) || !truth(piml)) return py::none();
         py::object vtbl;  // unset when reading the table failed: the release then fails as well
         // Locals of the try block, held as the method's frame holds them: past the release.
         py::object GetIcon, hicon, Release;
@@ -83,7 +77,7 @@ py::object extract_jumbo(py::handle self, py::handle path) {
               py::object index = shfi.attr(N.iIcon);
               py::object style = self.attr(N.ILD_TRANSPARENT);
               hr = zeviz::call(GetIcon, piml, index, style, call_method(M.global(N.ctypes), N.byref, hicon));
-              if (nonzero(hr) || !truth(hicon)) return py::none();
+              if (not_equal(hr, N.zero) || !truth(hicon)) return py::none();
               return zeviz::with_cleanup(
                   [&]() -> py::object { return call_method(self, N._hicon_to_image, hicon); },
                   [&] { zeviz::quietly([&] { call_method(self.attr(N.user32), N.DestroyIcon, hicon); }); });
@@ -122,7 +116,7 @@ py::object extract_shgfi_large(py::handle self, py::handle path) {
   py::object attributes = self.attr(N.FILE_ATTRIBUTE_NORMAL);
   py::object record = call_method(M.global(N.ctypes), N.byref, shfi);
   py::object record_size = call_method(M.global(N.ctypes), N.sizeof_, shfi);
-  py::object flags = owned(PyNumber_Or(self.attr(N.SHGFI_ICON).ptr(), self.attr(N.SHGFI_LARGEICON).ptr()));
+  py::object flags = zeviz::bit_or(self.attr(N.SHGFI_ICON), self.attr(N.SHGFI_LARGEICON));
   py::object res = call_method(shell32, N.SHGetFileInfoW, path, attributes, record, record_size, flags);
   if (!truth(res) || !truth(shfi.attr(N.hIcon))) return py::none();
   return zeviz::with_cleanup(

@@ -25,7 +25,7 @@ py::object init(py::handle self) {
   self.attr(N.HOOKPROC) = prototype(self.attr(N.LRESULT), ctypes.attr(N.c_int), wintypes.attr(N.WPARAM),
                                     wintypes.attr(N.LPARAM));
 
-  py::tuple record = py::make_tuple(ctypes.attr(N.Structure));
+  py::tuple record = zeviz::tuple_of(ctypes.attr(N.Structure));
   py::object WINDOWPOS = M.make_class(
       N.WINDOWPOS, "FenceNative.__init__.<locals>.WINDOWPOS", record, [&](py::handle ns) {
         ns[N._fields_] = zeviz::fields({{N.hwnd, wintypes.attr(N.HWND)},

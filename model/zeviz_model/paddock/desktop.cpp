@@ -74,7 +74,7 @@ py::object attach_to_desktop(py::handle self, py::handle hwnd, py::handle host_g
       if (!truth(host)) return zeviz::boolean(false);
     }
     call_method(self.attr(N.user32), N.SetParent, hwnd, host);
-    if (call_method(self, N.get_parent, hwnd).not_equal(host)) return zeviz::boolean(false);
+    if (zeviz::not_equal(call_method(self, N.get_parent, hwnd), host)) return zeviz::boolean(false);
     self.attr(N._parented)[hwnd] = host;
     call_method(self.attr(N._input_attached), N.pop, hwnd, py::none());
     return zeviz::boolean(true);
@@ -90,7 +90,7 @@ py::object parent_ok(py::handle self, py::handle hwnd) {
   py::object host = call_method(self.attr(N._parented), N.get, hwnd);
   if (!truth(host)) return zeviz::boolean(false);
   if (!truth(call_method(self, N.is_window, host))) return zeviz::boolean(false);
-  return zeviz::owned(PyObject_RichCompare(call_method(self, N.get_parent, hwnd).ptr(), host.ptr(), Py_EQ));
+  return zeviz::compare(call_method(self, N.get_parent, hwnd), host, Py_EQ);
 }
 
 // def attach_input_chain(self, hwnd):
@@ -135,7 +135,7 @@ py::object attach_input_chain(py::handle self, py::handle hwnd) {
     call_method(tids, N.discard, tid_host);
     call_method(tids, N.discard, N.zero);
     py::object done = call_method(self.attr(N._input_attached), N.setdefault, hwnd, py::set());
-    for (py::handle t : py::object(tids - done)) {
+    for (py::handle t : zeviz::subtract(tids, done)) {
       if (truth(call_method(u, N.AttachThreadInput, t, tid_host, zeviz::boolean(true)))) {
         call_method(done, N.add, t);
       }

@@ -2,13 +2,14 @@
 // window's place in the z-order; and forgetting a window again.
 #include "paddock.h"
 
-#include "drop_list.h"
+#include "win/drop_list.h"
 
 namespace paddock {
 
 using zeviz::call_method;
 using zeviz::equal;
 using zeviz::guarded;
+using zeviz::quietly;
 using zeviz::truth;
 
 // def enable_drop(self, hwnd, fence_id):
@@ -49,7 +50,7 @@ py::object enable_drop(py::handle self, py::handle hwnd, py::handle fence_id) {
       self.attr(N._refused_thunks)[hwnd] = new_cb;
       return zeviz::boolean(false);
     }
-    self.attr(N._subclassed)[hwnd] = py::make_tuple(old_ptr, new_cb);
+    self.attr(N._subclassed)[hwnd] = zeviz::tuple_of(old_ptr, new_cb);
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });
 }
@@ -79,14 +80,14 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
       return N.zero.object();
     }
     if (equal(msg, self.attr(N.WM_SYSCOMMAND))) {
-      py::object command = py::int_(py::reinterpret_borrow<py::object>(wparam)) & N.command_mask.object();
+      py::object command = zeviz::bit_and(py::int_(py::reinterpret_borrow<py::object>(wparam)), N.command_mask);
       if (equal(command, self.attr(N.SC_MINIMIZE))) return N.zero.object();
     }
     // A message without its record (lparam 0) is passed on as it came.
     if (equal(msg, self.attr(N.WM_WINDOWPOSCHANGING)) && !zeviz::contains(self.attr(N._allow_zorder), h) &&
         truth(lparam)) {
       py::object wp = call_method(self.attr(N.WINDOWPOS), N.from_address, lparam);
-      wp.attr(N.flags) = wp.attr(N.flags) | self.attr(N.SWP_NOZORDER);
+      wp.attr(N.flags) = zeviz::in_place_or(wp.attr(N.flags), self.attr(N.SWP_NOZORDER));
     }
     return py::none();
   }, [] { return py::none(); });
@@ -108,7 +109,7 @@ py::object enable_drop_proc(zeviz::Scope& scope, py::handle h, py::handle msg_gi
 //     except Exception:
 //         pass
 py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop) {
-  guarded([&] {
+  quietly([&] {
     // The drop handle is released on every way out, not only after a complete read.
     py::list paths = zeviz::with_cleanup(
         [&] {
@@ -120,7 +121,7 @@ py::object handle_drop(py::handle self, py::handle hwnd, py::handle hdrop) {
     if (truth(paths) && truth(fence_id) && truth(self.attr(N._drop_cb))) {
       call_method(self, N._drop_cb, fence_id, paths);
     }
-  }, [] {});
+  });
   return py::none();
 }
 
@@ -151,11 +152,11 @@ py::object release(py::handle self, py::handle hwnd) {
   py::object graveyard = self.attr(N._graveyard);
   call_method(graveyard, N.append, cb);
   if (PyObject_DelItem(graveyard.ptr(), N.all_but_newest_64.ptr()) < 0) throw py::error_already_set();
-  guarded([&] {
+  quietly([&] {
     if (truth(old_ptr) && truth(call_method(self.attr(N.user32), N.IsWindow, hwnd))) {
       call_method(self, N._set_long, hwnd, self.attr(N.GWLP_WNDPROC), call_method(self, N.LONG_PTR, old_ptr));
     }
-  }, [] {});
+  });
   return py::none();
 }
 

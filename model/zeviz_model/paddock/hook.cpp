@@ -8,6 +8,7 @@ using zeviz::call_method;
 using zeviz::equal;
 using zeviz::contains;
 using zeviz::guarded;
+using zeviz::quietly;
 using zeviz::truth;
 
 namespace {
@@ -20,8 +21,7 @@ py::object wheel_amount(py::handle mouse_data) {
     const long long value = PyLong_AsLongLongAndOverflow(mouse_data.ptr(), &overflow);
     if (!overflow) return py::int_(static_cast<std::int16_t>(static_cast<std::uint16_t>((value >> 16) & 0xFFFF)));
   }
-  py::object high = (py::reinterpret_borrow<py::object>(mouse_data) >> N.sixteen.object()) &
-                    N.low_word_mask.object();
+  py::object high = zeviz::bit_and(zeviz::shift_right(mouse_data, N.sixteen), N.low_word_mask);
   return py::int_(static_cast<std::int16_t>(static_cast<std::uint16_t>(high.cast<long>())));
 }
 
@@ -52,8 +52,8 @@ py::object set_click_callback(py::handle self, py::handle cb) {
 py::object install_wheel_scroll(py::handle self) {
   if (truth(self.attr(N._wheel_started))) return py::none();
   self.attr(N._wheel_started) = zeviz::boolean(true);
-  py::object thread = M.global(N.threading).attr(N.Thread)(
-      py::arg("target") = self.attr(N._wheel_thread), py::arg("daemon") = true);
+  py::object thread = zeviz::call(M.global(N.threading).attr(N.Thread), zeviz::keyword(N.target, self.attr(N._wheel_thread)),
+                                  zeviz::keyword(N.daemon, zeviz::boolean(true)));
   call_method(thread, N.start);
   return py::none();
 }
@@ -72,9 +72,9 @@ py::object hook(py::handle self) {
   self.attr(N._wheel_hook) = call_method(self.attr(N.user32), N.SetWindowsHookExW,
       self.attr(N.WH_MOUSE_LL), self.attr(N._wheel_proc), py::none(), N.zero);
   self.attr(N.hook_installed_at) = call_method(M.global(N.time), N.time);
-  guarded([&] {
+  quietly([&] {
     if (truth(old)) call_method(self.attr(N.user32), N.UnhookWindowsHookEx, old);
-  }, [] {});
+  });
   return py::none();
 }
 
@@ -94,23 +94,23 @@ py::object hook(py::handle self) {
 //     except Exception:
 //         pass
 py::object wheel_thread(py::handle self) {
-  guarded([&] {
+  quietly([&] {
     self.attr(N._wheel_proc) = call_method(self, N.HOOKPROC, self.attr(N._ll_mouse));
     call_method(self, N._hook);
     call_method(self.attr(N.user32), N.SetTimer, py::none(), N.zero, self.attr(N.HOOK_REFRESH_MS),
                 py::none());
     py::object msg = call_method(M.global(N.wintypes), N.MSG);
     auto message_ref = [&] { return call_method(M.global(N.ctypes), N.byref, msg); };
-    while (call_method(self.attr(N.user32), N.GetMessageW, message_ref(), py::none(), N.zero, N.zero) >
-           N.zero.object()) {
+    while (zeviz::holds(call_method(self.attr(N.user32), N.GetMessageW, message_ref(), py::none(), N.zero, N.zero),
+                       N.zero, Py_GT)) {
       if (equal(msg.attr(N.message), self.attr(N.WM_TIMER)) && !truth(msg.attr(N.hWnd))) {
-        guarded([&] { call_method(self, N._hook); }, [] {});
+        quietly([&] { call_method(self, N._hook); });
         continue;
       }
       call_method(self.attr(N.user32), N.TranslateMessage, message_ref());
       call_method(self.attr(N.user32), N.DispatchMessageW, message_ref());
     }
-  }, [] {});
+  });
   return py::none();
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame.h"
+#include "win/declarations.h"
 
 namespace paddock {
 
@@ -10,6 +11,9 @@ extern Constants N;
 
 struct Constants : zeviz::ConstantTable {
   // imported modules and what is read of them
+  // keyword arguments: threading.Thread
+  ZEVIZ_NAME(daemon);
+  ZEVIZ_NAME(target);
   ZEVIZ_NAME(ctypes);
   ZEVIZ_NAME(threading);
   ZEVIZ_NAME(time);

@@ -12,7 +12,7 @@ namespace {
 
 // max(1, value)
 py::object at_least_one(py::object value) {
-  return value > N.one.object() ? value : N.one.object();
+  return zeviz::holds(value, N.one, Py_GT) ? value : N.one.object();
 }
 
 }  // namespace
@@ -29,8 +29,8 @@ py::object at_least_one(py::object value) {
 py::object raise_in_parent(py::handle self, py::handle hwnd) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
-    py::object flags = self.attr(N.SWP_NOMOVE) | self.attr(N.SWP_NOSIZE);
-    flags = flags | self.attr(N.SWP_NOACTIVATE);
+    py::object flags =
+        zeviz::bit_or(zeviz::bit_or(self.attr(N.SWP_NOMOVE), self.attr(N.SWP_NOSIZE)), self.attr(N.SWP_NOACTIVATE));
     call_method(self.attr(N._allow_zorder), N.add, hwnd);
     return zeviz::with_cleanup(
         [&] {
@@ -67,7 +67,7 @@ py::object needs_raise(py::handle self, py::handle hwnd) {
     for (py::handle _ : zeviz::RangeLoop(N.range, N.n256)) {
       (void)_;
       if (!truth(cur)) return zeviz::boolean(false);
-      if (cur.equal(defview)) return zeviz::boolean(true);
+      if (zeviz::equal(cur, defview)) return zeviz::boolean(true);
       cur = call_method(self.attr(N.user32), N.GetWindow, cur, self.attr(N.GW_HWNDPREV));
     }
     return zeviz::boolean(false);
@@ -102,9 +102,9 @@ py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py:
         y = pt.attr(N.y);
       }
     }
-    py::object flags = self.attr(N.SWP_NOZORDER) | self.attr(N.SWP_NOACTIVATE);
-    flags = flags | self.attr(N.SWP_NOOWNERZORDER);
-    if (!truth(wait)) flags = flags | self.attr(N.SWP_ASYNCWINDOWPOS);
+    py::object flags = zeviz::bit_or(zeviz::bit_or(self.attr(N.SWP_NOZORDER), self.attr(N.SWP_NOACTIVATE)),
+                                     self.attr(N.SWP_NOOWNERZORDER));
+    if (!truth(wait)) flags = zeviz::in_place_or(flags, self.attr(N.SWP_ASYNCWINDOWPOS));
     return zeviz::boolean(truth(call_method(self.attr(N.user32), N.SetWindowPos,
         hwnd, py::none(), x, y, at_least_one(zeviz::integer(w)), at_least_one(zeviz::integer(h)), flags)));
   }, [] { return zeviz::boolean(false); });
@@ -124,16 +124,14 @@ py::object move_resize(py::handle self, py::handle hwnd, py::handle x_given, py:
 //         return False
 py::object set_corner_radius(py::handle self, py::handle hwnd, py::handle w, py::handle h,
                              py::handle radius) {
-  py::object zero = N.zero.object();
-  if (!truth(hwnd) || py::reinterpret_borrow<py::object>(w) <= zero ||
-      py::reinterpret_borrow<py::object>(h) <= zero) {
+  if (!truth(hwnd) || zeviz::holds(w, N.zero, Py_LE) || zeviz::holds(h, N.zero, Py_LE)) {
     return zeviz::boolean(false);
   }
   return guarded([&] {
-    if (truth(radius) && zeviz::integer(radius) > zero) {
-      py::object scaled = zeviz::integer(radius) * call_method(self, N.get_dpi, hwnd);
-      py::object pr = N.round(scaled / N.n96_0.object());
-      py::object diameter = N.two.object() * pr;
+    if (truth(radius) && zeviz::holds(zeviz::integer(radius), N.zero, Py_GT)) {
+      py::object scaled = zeviz::multiply(zeviz::integer(radius), call_method(self, N.get_dpi, hwnd));
+      py::object pr = zeviz::call(N.round, zeviz::divide(scaled, N.n96_0));
+      py::object diameter = zeviz::multiply(N.two, pr);
       py::object rgn = call_method(self.attr(N.gdi32), N.CreateRoundRectRgn, N.zero, N.zero,
                                    zeviz::integer(w), zeviz::integer(h), diameter, diameter);
       call_method(self.attr(N.user32), N.SetWindowRgn, hwnd, rgn, zeviz::boolean(true));

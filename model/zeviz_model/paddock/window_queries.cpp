@@ -90,7 +90,7 @@ py::object get_rect(py::handle self, py::handle hwnd) {
     }
     py::object left = r.attr(N.left), top = r.attr(N.top);
     py::object right = r.attr(N.right), bottom = r.attr(N.bottom);
-    return py::make_tuple(left, top, right - left, bottom - top);
+    return zeviz::tuple_of(left, top, zeviz::subtract(right, left), zeviz::subtract(bottom, top));
   }, [] { return py::none(); });
 }
 
@@ -108,7 +108,7 @@ py::object get_cursor_pos(py::handle self) {
                            call_method(M.global(N.ctypes), N.byref, pt)))) {
       return py::none();
     }
-    return py::make_tuple(pt.attr(N.x), pt.attr(N.y));
+    return zeviz::tuple_of(pt.attr(N.x), pt.attr(N.y));
   }, [] { return py::none(); });
 }
 
@@ -146,8 +146,8 @@ py::object set_desktop_exstyle(py::handle self, py::handle hwnd) {
   if (!truth(hwnd)) return zeviz::boolean(false);
   return guarded([&] {
     py::object ex = call_method(self, N._get_long, hwnd, self.attr(N.GWL_EXSTYLE));
-    ex = ex | (self.attr(N.WS_EX_NOACTIVATE) | self.attr(N.WS_EX_TOOLWINDOW));
-    ex = ex & ~self.attr(N.WS_EX_APPWINDOW);
+    ex = zeviz::in_place_or(ex, zeviz::bit_or(self.attr(N.WS_EX_NOACTIVATE), self.attr(N.WS_EX_TOOLWINDOW)));
+    ex = zeviz::in_place_and(ex, zeviz::invert(self.attr(N.WS_EX_APPWINDOW)));
     call_method(self, N._set_long, hwnd, self.attr(N.GWL_EXSTYLE), call_method(self, N.LONG_PTR, ex));
     return zeviz::boolean(true);
   }, [] { return zeviz::boolean(false); });

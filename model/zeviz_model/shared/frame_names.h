@@ -11,6 +11,7 @@ struct FrameNames : ConstantTable {
   ZEVIZ_NAME(restype);
   ZEVIZ_NAME(argtypes);
   ZEVIZ_NAME(WinDLL);
+  ZEVIZ_NAME(use_last_error);
 
   // identifier records
   ZEVIZ_NAME(Data1);

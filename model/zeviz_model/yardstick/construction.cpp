@@ -1,9 +1,9 @@
 // Yardstick's constructor with its records, callback prototype and declarations, the identifier
 // records made from text, and the interface-table call and release that the COM steps use.
-#include "com_init.h"
-#include "guid.h"
-#include "interfaces.h"
-#include "per_call_pointers.h"
+#include "win/com_init.h"
+#include "win/guid.h"
+#include "win/interfaces.h"
+#include "win/per_call_pointers.h"
 #include "yardstick.h"
 
 namespace yardstick {
@@ -53,7 +53,7 @@ py::object init(py::handle self) {
   self.attr(N.user32) = zeviz::bind_library(ctypes, N.user32);
   self.attr(N._tls) = call_method(M.global(N.threading), N.local);
 
-  py::tuple record = py::make_tuple(ctypes.attr(N.Structure));
+  py::tuple record = zeviz::tuple_of(ctypes.attr(N.Structure));
   auto make_record = [&](const zeviz::Name& name, const char* qualname, py::list layout) {
     return M.make_class(name, qualname, record, [&](py::handle ns) { ns[N._fields_] = layout; });
   };
@@ -66,7 +66,7 @@ py::object init(py::handle self) {
       N.MONITORINFO, "Yardstick.__init__.<locals>.MONITORINFO",
       fields({{N.cbSize, W(N.DWORD)}, {N.rcMonitor, W(N.RECT)}, {N.rcWork, W(N.RECT)}, {N.dwFlags, W(N.DWORD)}}));
   py::object LONG = W(N.LONG), BYTE = W(N.BYTE);
-  py::object face_name = owned(PyNumber_Multiply(W(N.WCHAR).ptr(), N.n32.ptr()));
+  py::object face_name = zeviz::multiply(W(N.WCHAR), N.n32);
   py::object LOGFONTW = make_record(
       N.LOGFONTW, "Yardstick.__init__.<locals>.LOGFONTW",
       fields({{N.lfHeight, LONG}, {N.lfWidth, LONG}, {N.lfEscapement, LONG}, {N.lfOrientation, LONG},

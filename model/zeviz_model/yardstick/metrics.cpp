@@ -1,9 +1,9 @@
 // The desktop's icon grid: the system DPI, the live folder view's icon size and spacing through
 // the shell's COM objects, the icon size stored in the registry, the label font, and the metrics
 // that combine them.
-#include "com_init.h"
 #include "generator.h"
 #include "imports.h"
+#include "win/com_init.h"
 #include "yardstick.h"
 
 namespace yardstick {
@@ -100,7 +100,7 @@ py::object folder_view_metrics(py::handle self) {
       [&]() -> py::object {
         return guarded([&]() -> py::object {
           auto byref = [&](py::handle record) { return call_method(M.global(N.ctypes), N.byref, record); };
-          auto failed = [](py::handle status) { return !equal(status, N.zero); };
+          auto failed = [](py::handle status) { return zeviz::not_equal(status, N.zero); };
           py::object hr = call_method(ole32, N.CoCreateInstance, byref(self.attr(N.CLSID_ShellWindows)), py::none(),
                                       N.four, byref(self.attr(N.IID_IShellWindows)), byref(sw));
           if (failed(hr)) return py::none();
@@ -203,13 +203,10 @@ py::object label_font(py::handle self) {
                            call_method(M.global(N.ctypes), N.byref, lf), N.zero, N.n96))) {
       return default_font();
     }
-    py::object px = owned(PyNumber_Absolute(zeviz::integer(lf.attr(N.lfHeight)).ptr()));
-    if (!truth(px)) px = N.n12.object();
-    py::object face = lf.attr(N.lfFaceName);
-    if (!truth(face)) face = N.Segoe_UI.object();
-    py::object weight = zeviz::integer(lf.attr(N.lfWeight));
-    if (!truth(weight)) weight = N.n400.object();
-    return py::make_tuple(face, larger(N.n9, smaller(N.n28, px)), weight);
+    py::object px = zeviz::either(zeviz::call(N.abs, zeviz::integer(lf.attr(N.lfHeight))), N.n12);
+    py::object face = zeviz::either(lf.attr(N.lfFaceName), N.Segoe_UI);
+    py::object size = larger(N.n9, smaller(N.n28, px));
+    return tuple_of(face, size, zeviz::either(zeviz::integer(lf.attr(N.lfWeight)), N.n400));
   }, [] { return default_font(); });
 }
 

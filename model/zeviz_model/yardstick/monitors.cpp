@@ -7,6 +7,7 @@ using zeviz::add;
 using zeviz::call_method;
 using zeviz::equal;
 using zeviz::guarded;
+using zeviz::quietly;
 using zeviz::holds;
 using zeviz::multiply;
 using zeviz::subtract;
@@ -79,8 +80,7 @@ py::object monitors(py::handle self) {
   scope.set(MonitorsScope::out, out);
   scope.set(MonitorsScope::dpi_fn, dpi_fn);
   py::object _cb = call_method(self, N.MONITORENUMPROC, M.make_inner(kMonitorsCallback, scope));
-  guarded([&] { call_method(self.attr(N.user32), N.EnumDisplayMonitors, py::none(), py::none(), _cb, N.zero); },
-          [] {});
+  quietly([&] { call_method(self.attr(N.user32), N.EnumDisplayMonitors, py::none(), py::none(), _cb, N.zero); });
   if (PyList_GET_SIZE(out.ptr()) == 0) {
     py::object w = call_method(self.attr(N.user32), N.GetSystemMetrics, N.zero);
     if (!truth(w)) w = N.n1920.object();
@@ -99,7 +99,7 @@ py::object monitors(py::handle self) {
     fallback[N.primary] = zeviz::boolean(true);
     out.append(fallback);
   }
-  out.attr(N.sort)(py::arg("key") = M.make_inner(kMonitorsSortKey, scope));
+  call_method(out, N.sort, zeviz::keyword(N.key, M.make_inner(kMonitorsSortKey, scope)));
   return std::move(out);
 }
 
@@ -120,7 +120,7 @@ py::object monitors(py::handle self) {
 //             pass
 //         return True
 py::object monitors_cb(zeviz::Scope& scope, py::handle hmon, py::handle, py::handle, py::handle) {
-  guarded([&] {
+  quietly([&] {
     py::handle self = scope.get(MonitorsScope::self);
     auto byref = [](py::handle record) { return call_method(M.global(N.ctypes), N.byref, record); };
     py::object mi = call_method(self, N.MONITORINFO);
@@ -134,10 +134,10 @@ py::object monitors_cb(zeviz::Scope& scope, py::handle hmon, py::handle, py::han
       py::object status = zeviz::call(dpi_fn, hmon, N.zero, byref(dx), byref(dy));
       if (equal(status, N.zero) && truth(dx.attr(N.value))) dpi = dx.attr(N.value);
     }
-    py::object flags = owned(PyNumber_And(mi.attr(N.dwFlags).ptr(), self.attr(N.MONITORINFOF_PRIMARY).ptr()));
+    py::object flags = zeviz::bit_and(mi.attr(N.dwFlags), self.attr(N.MONITORINFOF_PRIMARY));
     call_method(scope.get(MonitorsScope::out), N.append,
                 monitor_entry(mi.attr(N.rcMonitor), mi.attr(N.rcWork), dpi, truth(flags)));
-  }, [] {});
+  });
   return zeviz::boolean(true);
 }
 

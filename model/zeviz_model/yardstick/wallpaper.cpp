@@ -7,6 +7,7 @@ namespace yardstick {
 
 using zeviz::call_method;
 using zeviz::guarded;
+using zeviz::quietly;
 using zeviz::truth;
 
 // def wallpaper(self):
@@ -47,7 +48,7 @@ py::object wallpaper(py::handle self) {
   }, [] { return N.empty.object(); });
 
   py::object style = N.style_default.object(), tile = N.tile_default.object();
-  guarded([&] {
+  quietly([&] {
     py::object winreg = zeviz::import_module(M, N.winreg);
     py::object opened = call_method(winreg, N.OpenKey, winreg.attr(N.HKEY_CURRENT_USER), N.desktop_key);
     py::object exit = opened.attr(N.__exit__);
@@ -62,17 +63,17 @@ py::object wallpaper(py::handle self) {
           tile = read(N.TileWallpaper);
         },
         [&] { zeviz::call(exit, py::none(), py::none(), py::none()); });
-  }, [] {});
+  });
 
   py::object mode = call_method(N.modes, N.get, style, N.center);
-  if (style.equal(N.text_0) && tile.equal(N.text_1)) mode = N.tile.object();
+  if (zeviz::equal(style, N.text_0) && zeviz::equal(tile, N.text_1)) mode = N.tile.object();
 
   py::object color = guarded([&]() -> py::object {
     py::object c = zeviz::integer(call_method(self.attr(N.user32), N.GetSysColor, N.one));
-    auto low_byte = [](py::handle value) { return owned(PyNumber_And(value.ptr(), N.n255.ptr())); };
-    auto shifted = [&](py::handle by) { return owned(PyNumber_Rshift(c.ptr(), by.ptr())); };
-    py::tuple channels = py::make_tuple(low_byte(c), low_byte(shifted(N.eight)), low_byte(shifted(N.n16)));
-    return owned(PyNumber_Remainder(N.color_format.ptr(), channels.ptr()));
+    auto low_byte = [](py::handle value) { return zeviz::bit_and(value, N.n255); };
+    auto shifted = [&](py::handle by) { return zeviz::shift_right(c, by); };
+    py::tuple channels = zeviz::tuple_of(low_byte(c), low_byte(shifted(N.eight)), low_byte(shifted(N.n16)));
+    return zeviz::remainder(N.color_format, channels);
   }, [] { return N.color_default.object(); });
 
   py::object mtime = guarded([&]() -> py::object {

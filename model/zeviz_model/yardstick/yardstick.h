@@ -2,6 +2,7 @@
 #pragma once
 
 #include "frame.h"
+#include "win/declarations.h"
 
 namespace yardstick {
 
@@ -10,6 +11,8 @@ extern Constants N;
 
 struct Constants : zeviz::ConstantTable {
   // the imported modules
+  // keyword arguments: list.sort
+  ZEVIZ_NAME(key);
   ZEVIZ_NAME(ctypes);
   ZEVIZ_NAME(os);
   ZEVIZ_NAME(threading);
@@ -213,6 +216,7 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_FLOAT(f26, 26.0);
   ZEVIZ_FLOAT(f2_6, 2.6);
 
+  ZEVIZ_BUILTIN(abs);
   ZEVIZ_BUILTIN(staticmethod);
   ZEVIZ_BUILTIN(range);
   ZEVIZ_BUILTIN(round);
@@ -239,19 +243,7 @@ enum InnerFunction : std::size_t { kFolderViewMetricsGenexpr, kMonitorsCallback,
 extern zeviz::Module M;
 
 using zeviz::owned;
-
-// A new reference from the C API as an object of type T; or the error it set, raised.
-template <class T>
-T owned_as(PyObject* result) {
-  if (!result) throw py::error_already_set();
-  return py::reinterpret_steal<T>(result);
-}
-
-// A tuple display `(a, b, ...)` of objects already evaluated, in order.
-template <class... Items>
-py::tuple tuple_of(const Items&... items) {
-  return owned_as<py::tuple>(PyTuple_Pack(sizeof...(Items), py::handle(items).ptr()...));
-}
+using zeviz::tuple_of;
 
 // construction, identifiers, interface-table calls and releases
 py::object init(py::handle self);

@@ -1,6 +1,6 @@
 #include "interfaces.h"
 
-#include "calls.h"
+#include "expressions.h"
 #include "frame_names.h"
 #include "guards.h"
 

@@ -1,6 +1,8 @@
 #include "com_init.h"
 
+#include "expressions.h"
 #include "frame_names.h"
+#include "guards.h"
 
 namespace zeviz {
 namespace {

@@ -1,7 +1,7 @@
 #include "drop_list.h"
 
-#include "frame.h"
 #include "frame_names.h"
+#include "loops.h"
 
 namespace zeviz {
 namespace {

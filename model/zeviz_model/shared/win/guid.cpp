@@ -1,6 +1,6 @@
 #include "guid.h"
 
-#include "frame.h"
+#include "expressions.h"
 #include "frame_names.h"
 
 namespace zeviz {
@@ -13,7 +13,7 @@ constexpr long kGuidSize = 16;
 py::list guid_fields(py::handle ctypes, py::handle wintypes) {
   const FrameNames& n = frame_names;
   py::object word = wintypes.attr(n.WORD);
-  py::object bytes8 = owned(PyNumber_Multiply(ctypes.attr(n.c_ubyte).ptr(), n.eight.ptr()));
+  py::object bytes8 = multiply(ctypes.attr(n.c_ubyte), n.eight);
   py::list fields;
   fields.append(py::make_tuple(n.Data1, wintypes.attr(n.DWORD)));
   fields.append(py::make_tuple(n.Data2, word));

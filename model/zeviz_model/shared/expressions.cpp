@@ -1,4 +1,4 @@
-#include "calls.h"
+#include "expressions.h"
 
 namespace zeviz {
 namespace {
@@ -23,12 +23,13 @@ py::object module_attribute(py::handle module, const Name& name) {
 
 namespace detail {
 
-PyObject* call_module_function(PyObject* module, PyObject* name, PyObject* const* args, size_t count) {
+PyObject* call_module_function(PyObject* module, PyObject* name, PyObject* const* args, size_t count,
+                               PyObject* kwnames) {
   PyObject* function = namespace_entry(module, name);
-  if (!function) return PyObject_VectorcallMethod(name, args, (1 + count) | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr);
+  if (!function) return PyObject_VectorcallMethod(name, args, (1 + count) | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames);
   // Held over the call, which may take it out of the namespace.
   Py_INCREF(function);
-  PyObject* result = PyObject_Vectorcall(function, args + 1, count | PY_VECTORCALL_ARGUMENTS_OFFSET, nullptr);
+  PyObject* result = PyObject_Vectorcall(function, args + 1, count | PY_VECTORCALL_ARGUMENTS_OFFSET, kwnames);
   Py_DECREF(function);
   return result;
 }

@@ -2,7 +2,7 @@
 // instances keep a thread-local store `_tls` (glyphsmith and yardstick carry the same method).
 #pragma once
 
-#include "frame.h"
+#include "module.h"
 
 namespace zeviz {
 

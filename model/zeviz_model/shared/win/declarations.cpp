@@ -1,5 +1,6 @@
 #include "declarations.h"
 
+#include "expressions.h"
 #include "frame_names.h"
 
 namespace zeviz {
@@ -17,7 +18,7 @@ py::list list_of(std::initializer_list<py::handle> items) {
 }  // namespace
 
 py::object bind_library(py::handle ctypes, py::handle library) {
-  return ctypes.attr(frame_names.WinDLL)(library, py::arg("use_last_error") = true);
+  return call(ctypes.attr(frame_names.WinDLL), library, keyword(frame_names.use_last_error, py::handle(Py_True)));
 }
 
 void declare(py::handle function, py::handle result, std::initializer_list<py::handle> args) {

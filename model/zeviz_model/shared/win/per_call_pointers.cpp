@@ -1,6 +1,6 @@
 #include "per_call_pointers.h"
 
-#include "frame.h"
+#include "expressions.h"
 #include "frame_names.h"
 
 namespace zeviz {

@@ -116,10 +116,15 @@ def test_equality_is_the_interpreters(probe, a, b):
     a2 = int(str(a)) if type(a) is int else a
     assert probe.Probe().same(a2, b) is (a == b)
     assert probe.Probe().same(b, a2) is (b == a)
+    assert probe.Probe().differs(a2, b) is (a != b)
+    assert probe.Probe().differs(b, a2) is (b != a)
 
 
 class NeverEqual:
     def __eq__(self, other):
+        return False
+
+    def __ne__(self, other):
         return False
 
 
@@ -131,6 +136,7 @@ class EqualAsText:
 @pytest.mark.parametrize("value", [float("nan"), NeverEqual(), EqualAsText(), [float("nan")]])
 def test_an_object_compared_with_itself_asks_its_own_eq(probe, value):
     assert probe.Probe().same(value, value) is bool(value == value)
+    assert probe.Probe().differs(value, value) is bool(value != value)
 
 
 def test_errors_of_the_comparison_and_of_its_truth_pass_on(probe):
@@ -187,4 +193,34 @@ def test_a_counted_loop_iterates_a_replaced_range(python_run):
     """), paths=(BUILD / "tests",))
     assert result.returncode == 0, result.stderr
     assert result.stdout.strip() == "['replaced', 3]"
+
+
+@pytest.mark.parametrize("a, made, expected", [(5, [], 5), (0, ["b"], "b"), ("", ["b"], "b"), ([0], [], [0])])
+def test_or_makes_its_right_side_only_when_the_left_is_false(probe, a, made, expected):
+    log = []
+
+    def make_b():
+        log.append("b")
+        return "b"
+
+    assert probe.Probe().first_true(a, make_b) == expected
+    assert log == made
+
+
+def test_or_raises_the_truth_test_of_its_left_side(probe):
+    class Untestable:
+        def __bool__(self):
+            raise ArithmeticError("no truth")
+
+    with pytest.raises(ArithmeticError):
+        probe.Probe().first_true(Untestable(), lambda: pytest.fail("the right side was made"))
+
+
+def test_a_keyword_call_passes_the_keyword_by_name(probe):
+    def fn(*args, **kwargs):
+        return args, kwargs
+
+    assert probe.Probe().call_keyed(fn, 1, "v") == ((1,), {"key": "v"})
+    with pytest.raises(TypeError, match=r"\(\) got an unexpected keyword argument 'key'"):
+        probe.Probe().call_keyed(lambda a: a, 1, "v")
 

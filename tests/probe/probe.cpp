@@ -35,6 +35,7 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_TEXT(neutral, "neutral");
   ZEVIZ_TEXT(done, "done");
   ZEVIZ_NAME(visit);
+  ZEVIZ_NAME(key);
   ZEVIZ_INT(one, 1);
   ZEVIZ_BUILTIN(staticmethod);
   ZEVIZ_BUILTIN(range);
@@ -190,6 +191,19 @@ py::object holds(py::handle, py::handle container, py::handle item) {
 // def same(self, a, b): return a == b   (as a condition)
 py::object same(py::handle, py::handle a, py::handle b) { return zeviz::boolean(zeviz::equal(a, b)); }
 
+// def differs(self, a, b): return a != b   (as a condition)
+py::object differs(py::handle, py::handle a, py::handle b) { return zeviz::boolean(zeviz::not_equal(a, b)); }
+
+// def first_true(self, a, make_b): return a or make_b()
+py::object first_true(py::handle, py::handle a, py::handle make_b) {
+  return zeviz::either(a, [&] { return zeviz::call(make_b); });
+}
+
+// def call_keyed(self, fn, a, value): return fn(a, key=value)
+py::object call_keyed(py::handle, py::handle fn, py::handle a, py::handle value) {
+  return zeviz::call(fn, a, zeviz::keyword(N.key, value));
+}
+
 void body(zeviz::Module& m) {
   m.import(N.ctypes);
   m.define_class(N.Probe, {{"ANSWER", 42}});
@@ -221,6 +235,9 @@ zeviz::Module M({
         method<&call_with>("Probe.call_with", {"self", "fn", "a"}, {}, {nullptr}),
         method<&holds>("Probe.holds", {"self", "container", "item"}, {}, {nullptr}),
         method<&same>("Probe.same", {"self", "a", "b"}, {}, {nullptr}),
+        method<&differs>("Probe.differs", {"self", "a", "b"}, {}, {nullptr}),
+        method<&first_true>("Probe.first_true", {"self", "a", "make_b"}, {}, {nullptr}),
+        method<&call_keyed>("Probe.call_keyed", {"self", "fn", "a", "value"}, {}, {nullptr}),
     },
     {
         zeviz::inner_function<&step>("Probe.make_counter.<locals>._step", "Probe.make_counter._step",

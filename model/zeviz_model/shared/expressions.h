@@ -241,20 +241,6 @@ inline py::object boolean(bool value) { return py::bool_(value); }
 // int(value)
 inline py::object integer(py::handle value) { return owned(PyNumber_Long(value.ptr())); }
 
-// `not value` for None, False and the int 0, whose truth test cannot raise: a method whose Python
-// returns early for a false argument takes that path before its guard is set up.
-ZEVIZ_ALWAYS_INLINE bool plainly_false(py::handle value) {
-  PyObject* o = value.ptr();
-  if (o == Py_None || o == Py_False) return true;
-#if PY_VERSION_HEX < 0x030C0000
-  return PyLong_CheckExact(o) && Py_SIZE(o) == 0;
-#else
-  if (!PyLong_CheckExact(o)) return false;
-  int overflow = 0;
-  return PyLong_AsLongAndOverflow(o, &overflow) == 0 && !overflow;
-#endif
-}
-
 // getattr(object, name, default): only an AttributeError gives the default.
 inline py::object getattr(py::handle object, py::handle name, py::handle fallback) {
   PyObject* value = PyObject_GetAttr(object.ptr(), name.ptr());

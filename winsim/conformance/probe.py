@@ -33,6 +33,18 @@ class GUID(ctypes.Structure):
         return cls.from_buffer_copy(uuid.UUID(text).bytes_le)
 
 
+# The icon's and the bitmap's records, as the icon and bitmap probes read them.
+class ICONINFO(ctypes.Structure):
+    _fields_ = [("fIcon", wintypes.BOOL), ("xHotspot", wintypes.DWORD), ("yHotspot", wintypes.DWORD),
+                ("hbmMask", ctypes.c_void_p), ("hbmColor", ctypes.c_void_p)]
+
+
+class BITMAP(ctypes.Structure):
+    _fields_ = [("bmType", wintypes.LONG), ("bmWidth", wintypes.LONG), ("bmHeight", wintypes.LONG),
+                ("bmWidthBytes", wintypes.LONG), ("bmPlanes", wintypes.WORD), ("bmBitsPixel", wintypes.WORD),
+                ("bmBits", ctypes.c_void_p)]
+
+
 USER32 = dict(_TESTED_USER32, **{
     "SetWindowsHookExW": (wintypes.HHOOK, [INT, HOOKPROC, wintypes.HINSTANCE, DWORD]),
     "UnhookWindowsHookEx": (BOOL, [wintypes.HHOOK]),
@@ -42,7 +54,10 @@ USER32 = dict(_TESTED_USER32, **{
     "TranslateMessage": (BOOL, [ctypes.POINTER(wintypes.MSG)]),
     "DispatchMessageW": (LRESULT, [ctypes.POINTER(wintypes.MSG)]),
     "SetTimer": (ctypes.c_size_t, [HWND, ctypes.c_size_t, UINT, ctypes.c_void_p]),
+    "GetIconInfo": (BOOL, [ctypes.c_void_p, ctypes.POINTER(ICONINFO)]),
+    "DestroyIcon": (BOOL, [ctypes.c_void_p]),
 })
+GDI32 = dict(GDI32, GetObjectW=(INT, [ctypes.c_void_p, INT, ctypes.c_void_p]))
 SHELL32 = {
     "DragAcceptFiles": (None, [HWND, BOOL]),
     "DragQueryFileW": (UINT, [ctypes.c_void_p, UINT, LPWSTR, UINT]),

@@ -3,18 +3,7 @@ GetDIBits, DeleteObject, GetDC, ReleaseDC, CreateCompatibleDC, DeleteDC, GetDriv
 import ctypes
 from ctypes import wintypes
 
-from probe import desktop, fresh, gdi32, kernel32, report, user32
-
-
-class ICONINFO(ctypes.Structure):
-    _fields_ = [("fIcon", wintypes.BOOL), ("xHotspot", wintypes.DWORD), ("yHotspot", wintypes.DWORD),
-                ("hbmMask", ctypes.c_void_p), ("hbmColor", ctypes.c_void_p)]
-
-
-class BITMAP(ctypes.Structure):
-    _fields_ = [("bmType", wintypes.LONG), ("bmWidth", wintypes.LONG), ("bmHeight", wintypes.LONG),
-                ("bmWidthBytes", wintypes.LONG), ("bmPlanes", wintypes.WORD), ("bmBitsPixel", wintypes.WORD),
-                ("bmBits", ctypes.c_void_p)]
+from probe import BITMAP, ICONINFO, desktop, fresh, gdi32, kernel32, report, user32
 
 
 class BITMAPINFOHEADER(ctypes.Structure):
@@ -24,11 +13,8 @@ class BITMAPINFOHEADER(ctypes.Structure):
                 ("biYPelsPerMeter", wintypes.LONG), ("biClrUsed", wintypes.DWORD), ("biClrImportant", wintypes.DWORD)]
 
 
-user32.GetIconInfo.restype, user32.GetIconInfo.argtypes = wintypes.BOOL, [ctypes.c_void_p, ctypes.POINTER(ICONINFO)]
-user32.DestroyIcon.restype, user32.DestroyIcon.argtypes = wintypes.BOOL, [ctypes.c_void_p]
 user32.GetDC.restype, user32.GetDC.argtypes = ctypes.c_void_p, [ctypes.c_void_p]
 user32.ReleaseDC.restype, user32.ReleaseDC.argtypes = ctypes.c_int, [ctypes.c_void_p, ctypes.c_void_p]
-gdi32.GetObjectW.restype, gdi32.GetObjectW.argtypes = ctypes.c_int, [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p]
 gdi32.GetDIBits.restype = ctypes.c_int
 gdi32.GetDIBits.argtypes = [ctypes.c_void_p, ctypes.c_void_p, wintypes.UINT, wintypes.UINT, ctypes.c_void_p,
                             ctypes.c_void_p, wintypes.UINT]

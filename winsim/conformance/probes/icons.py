@@ -6,7 +6,7 @@ import os
 import tempfile
 from ctypes import wintypes
 
-from probe import GUID, desktop, fresh, hexa, ole32, report
+from probe import BITMAP, GUID, ICONINFO, desktop, fresh, gdi32, hexa, ole32, report, user32
 
 SHGFI_ICON, SHGFI_LARGEICON, SHGFI_SYSICONINDEX = 0x100, 0x0, 0x4000
 SHIL_JUMBO, ILD_TRANSPARENT = 4, 0x1
@@ -18,17 +18,6 @@ class SHFILEINFOW(ctypes.Structure):
                 ("szDisplayName", ctypes.c_wchar * 260), ("szTypeName", ctypes.c_wchar * 80)]
 
 
-class ICONINFO(ctypes.Structure):
-    _fields_ = [("fIcon", wintypes.BOOL), ("xHotspot", wintypes.DWORD), ("yHotspot", wintypes.DWORD),
-                ("hbmMask", ctypes.c_void_p), ("hbmColor", ctypes.c_void_p)]
-
-
-class BITMAP(ctypes.Structure):
-    _fields_ = [("bmType", wintypes.LONG), ("bmWidth", wintypes.LONG), ("bmHeight", wintypes.LONG),
-                ("bmWidthBytes", wintypes.LONG), ("bmPlanes", wintypes.WORD), ("bmBitsPixel", wintypes.WORD),
-                ("bmBits", ctypes.c_void_p)]
-
-
 shell32 = ctypes.WinDLL("shell32", use_last_error=True)
 shell32.SHGetFileInfoW.restype = ctypes.c_size_t
 shell32.SHGetFileInfoW.argtypes = [wintypes.LPCWSTR, wintypes.DWORD, ctypes.POINTER(SHFILEINFOW), wintypes.UINT,
@@ -38,12 +27,6 @@ shell32.SHGetImageList.argtypes = [ctypes.c_int, ctypes.POINTER(GUID), ctypes.PO
 shell32.ExtractIconExW.restype = wintypes.UINT
 shell32.ExtractIconExW.argtypes = [wintypes.LPCWSTR, ctypes.c_int, ctypes.POINTER(ctypes.c_void_p),
                                    ctypes.POINTER(ctypes.c_void_p), wintypes.UINT]
-user32 = ctypes.WinDLL("user32", use_last_error=True)
-user32.GetIconInfo.restype, user32.GetIconInfo.argtypes = wintypes.BOOL, [ctypes.c_void_p, ctypes.POINTER(ICONINFO)]
-user32.DestroyIcon.restype, user32.DestroyIcon.argtypes = wintypes.BOOL, [ctypes.c_void_p]
-gdi32 = ctypes.WinDLL("gdi32", use_last_error=True)
-gdi32.GetObjectW.restype, gdi32.GetObjectW.argtypes = ctypes.c_int, [ctypes.c_void_p, ctypes.c_int, ctypes.c_void_p]
-gdi32.DeleteObject.restype, gdi32.DeleteObject.argtypes = wintypes.BOOL, [ctypes.c_void_p]
 
 # IImageList's entries: Release at 2, GetIcon at 10.
 RELEASE = ctypes.WINFUNCTYPE(wintypes.ULONG, ctypes.c_void_p)

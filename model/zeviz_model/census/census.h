@@ -12,7 +12,6 @@ extern Constants N;
 struct Constants : zeviz::ConstantTable {
   // the imported path, file-system and environment functions
   ZEVIZ_NAME(os);
-  ZEVIZ_NAME(path);
   ZEVIZ_TEXT(environ_, "environ");  // mingw's stdlib.h makes `environ` a macro
   ZEVIZ_NAME(get);
   ZEVIZ_NAME(isdir);
@@ -81,8 +80,6 @@ extern zeviz::Module M;
 using zeviz::owned;
 
 // os.path, read through the module's `os` at the moment of use
-inline py::object os_path() { return M.global(N.os).attr(N.path); }
-
 // _known_folder
 py::object known_folder(py::handle self, py::handle guid_text);
 

@@ -10,7 +10,7 @@ using zeviz::truth;
 namespace {
 
 // `path and os.path.isdir(path)`
-bool is_folder(py::handle path) { return truth(path) && truth(call_method(os_path(), N.isdir, path)); }
+bool is_folder(py::handle path) { return truth(path) && truth(call_method(M.os_path(), N.isdir, path)); }
 
 }  // namespace
 
@@ -31,8 +31,8 @@ py::object user_desktop(py::handle self) {
   py::object path = call_method(self, N._known_folder, N.FOLDERID_Desktop);
   if (is_folder(path)) return path;
   py::object home = call_method(M.global(N.os).attr(N.environ_), N.get, N.USERPROFILE);
-  if (!truth(home)) home = call_method(os_path(), N.expanduser, N.tilde);
-  return call_method(os_path(), N.join, home, N.Desktop);
+  if (!truth(home)) home = call_method(M.os_path(), N.expanduser, N.tilde);
+  return call_method(M.os_path(), N.join, home, N.Desktop);
 }
 
 // def public_desktop(self):
@@ -44,7 +44,7 @@ py::object public_desktop(py::handle self) {
   py::object path = call_method(self, N._known_folder, N.FOLDERID_PublicDesktop);
   if (is_folder(path)) return path;
   py::object profile = call_method(M.global(N.os).attr(N.environ_), N.get, N.PUBLIC, N.public_default);
-  return call_method(os_path(), N.join, profile, N.Desktop);
+  return call_method(M.os_path(), N.join, profile, N.Desktop);
 }
 
 // def desktop_dirs(self):
@@ -67,7 +67,7 @@ py::object desktop_dirs(py::handle self) {
     py::list dirs, seen;
     for (py::handle d : {py::handle(user), py::handle(public_)}) {
       if (!is_folder(d)) continue;
-      py::object key = call_method(os_path(), N.normcase, d);
+      py::object key = call_method(M.os_path(), N.normcase, d);
       if (zeviz::contains(seen, key)) continue;
       seen.append(key);
       dirs.append(d);
@@ -87,7 +87,7 @@ py::object desktop_dirs(py::handle self) {
 py::object is_public(py::handle self, py::handle path) {
   return zeviz::guarded([&]() -> py::object {
     auto normalised = [](py::handle p) {
-      return call_method(os_path(), N.normcase, call_method(os_path(), N.abspath, p));
+      return call_method(M.os_path(), N.normcase, call_method(M.os_path(), N.abspath, p));
     };
     py::object pub = normalised(call_method(self, N.public_desktop));
     py::object p = normalised(path);

@@ -28,14 +28,14 @@ using zeviz::truth;
 py::object find(py::handle self, py::handle name_arg, py::handle size) {
   py::object name = truth(name_arg) ? py::reinterpret_borrow<py::object>(name_arg) : N.empty.object();
   name = call_method(owned(PyObject_Str(name.ptr())), N.replace, N.backslash, N.slash);
-  name = call_method(os_path(), N.basename, name);
+  name = call_method(M.os_path(), N.basename, name);
   if (!truth(call_method(name, N.strip, N.dots_and_blanks))) return py::none();
   for (py::handle d : call_method(self, N.desktop_dirs)) {
-    py::object cand = call_method(os_path(), N.join, d, name);
-    if (!truth(call_method(os_path(), N.exists, cand))) continue;
-    if (zeviz::contains(N.absent_sizes, size) || truth(call_method(os_path(), N.isdir, cand))) return cand;
+    py::object cand = call_method(M.os_path(), N.join, d, name);
+    if (!truth(call_method(M.os_path(), N.exists, cand))) continue;
+    if (zeviz::contains(N.absent_sizes, size) || truth(call_method(M.os_path(), N.isdir, cand))) return cand;
     const bool found = zeviz::guarded([&] {
-      py::object actual = call_method(os_path(), N.getsize, cand);
+      py::object actual = call_method(M.os_path(), N.getsize, cand);
       return zeviz::equal(actual, zeviz::integer(size));
     }, true);
     if (found) return cand;

@@ -12,8 +12,6 @@ using zeviz::with_cleanup;
 
 namespace {
 
-py::object os_path() { return M.global(N.os).attr(N.path); }
-
 // self.k32.GlobalFree(h), for a block that nobody owns.
 void free_block(py::handle self, py::handle h) { call_method(self.attr(N.k32), N.GlobalFree, h); }
 
@@ -103,7 +101,7 @@ py::object alloc(py::handle self, py::handle data) {
 py::object copy_files(py::handle self, py::handle paths_arg, py::handle cut) {
   py::list paths;
   for (py::handle p : py::iter(paths_arg)) {
-    if (truth(p)) paths.append(call_method(os_path(), N.abspath, p));
+    if (truth(p)) paths.append(call_method(M.os_path(), N.abspath, p));
   }
   if (!truth(paths)) return boolean(false);
   py::object text = zeviz::add(call_method(N.nul, N.join, paths), N.two_nuls);

@@ -16,7 +16,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_TEXT(struct_, "struct");
   ZEVIZ_NAME(ctypes);
   ZEVIZ_NAME(wintypes);
-  ZEVIZ_NAME(path);
   ZEVIZ_NAME(abspath);
   ZEVIZ_NAME(exists);
   ZEVIZ_NAME(sleep);

@@ -38,8 +38,8 @@ using zeviz::truth;
 py::object delete_to_recycle(py::handle self, py::handle paths_arg, py::handle silent) {
   py::list paths;
   for (py::handle p : py::iter(paths_arg)) {
-    if (!truth(p) || !truth(call_method(M.global(N.os).attr(N.path), N.exists, p))) continue;
-    paths.append(call_method(M.global(N.os).attr(N.path), N.abspath, p));
+    if (!truth(p) || !truth(call_method(M.os_path(), N.exists, p))) continue;
+    paths.append(call_method(M.os_path(), N.abspath, p));
   }
   if (!truth(paths)) return zeviz::boolean(false);
   py::object ctypes = M.global(N.ctypes);

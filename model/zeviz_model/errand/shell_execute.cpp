@@ -139,7 +139,7 @@ py::object run_elevated(py::handle self, py::handle exe, py::handle params, py::
 //         return False
 py::object show_properties(py::handle self, py::handle path) {
   return zeviz::guarded([&] {
-    py::object absolute = call_method(M.global(N.os).attr(N.path), N.abspath, path);
+    py::object absolute = call_method(M.os_path(), N.abspath, path);
     py::object shown = call_method(self.attr(N.s32), N.SHObjectProperties, py::none(), self.attr(N.SHOP_FILEPATH),
                                    absolute, py::none());
     return zeviz::boolean(truth(shown));

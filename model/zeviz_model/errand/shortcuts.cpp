@@ -85,8 +85,8 @@ py::object shortcut_target_vcall(py::handle ptr, py::handle index, py::handle ar
 // module's declarations on the shared loader reach these undeclared calls.
 py::object shortcut_target(py::handle self, py::handle path) {
   py::object key = zeviz::guarded([&]() -> py::object {
-    py::object normcased = call_method(M.global(N.os).attr(N.path), N.normcase, path);
-    py::object mtime = call_method(M.global(N.os).attr(N.path), N.getmtime, path);
+    py::object normcased = call_method(M.os_path(), N.normcase, path);
+    py::object mtime = call_method(M.os_path(), N.getmtime, path);
     return zeviz::tuple_of(normcased, mtime);
   }, [] { return py::object(); });
   if (!key) return N.empty.object();
@@ -121,7 +121,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
           py::list load_types;
           load_types.append(wintypes.attr(N.LPCWSTR));
           load_types.append(wintypes.attr(N.DWORD));
-          py::object absolute = call_method(M.global(N.os).attr(N.path), N.abspath, path);
+          py::object absolute = call_method(M.os_path(), N.abspath, path);
           if (!ok(call(vcall, ppf, N.five, load_types, absolute, N.zero))) return N.empty.object();
           py::object buf = call_method(ctypes, N.create_unicode_buffer, N.target_characters);
           py::list path_types;
@@ -132,7 +132,7 @@ py::object shortcut_target(py::handle self, py::handle path) {
           if (!ok(call(vcall, psl, N.three, path_types, buf, N.target_characters, py::none(), N.four))) {
             return N.empty.object();
           }
-          return call_method(M.global(N.os).attr(N.path), N.expandvars, buf.attr(N.value));
+          return call_method(M.os_path(), N.expandvars, buf.attr(N.value));
         }, [] { return N.empty.object(); });
       },
       [&] {

@@ -18,11 +18,11 @@ using zeviz::with_cleanup;
 //         return False
 py::object is_local_fixed(py::handle self, py::handle path) {
   py::object given = truth(path) ? py::reinterpret_borrow<py::object>(path) : N.empty.object();
-  py::object drive = call_method(M.global(N.os).attr(N.path), N.splitdrive, given)[N.zero];
+  py::object drive = call_method(M.os_path(), N.splitdrive, given)[N.zero];
   if (py::len(drive) != 2 || zeviz::not_equal(drive[N.one], N.colon)) return zeviz::boolean(false);
   py::object root = zeviz::add(drive, N.backslash);
   return zeviz::guarded([&] {
-    if (!truth(call_method(M.global(N.os).attr(N.path), N.exists, root))) return zeviz::boolean(false);
+    if (!truth(call_method(M.os_path(), N.exists, root))) return zeviz::boolean(false);
     return zeviz::boolean(zeviz::equal(call_method(self.attr(N.k32), N.GetDriveTypeW, root), N.drive_fixed));
   }, [] { return zeviz::boolean(false); });
 }

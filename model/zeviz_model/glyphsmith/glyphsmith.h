@@ -166,7 +166,6 @@ struct Constants : zeviz::ConstantTable {
   ZEVIZ_TEXT(data_uri_prefix, "data:image/png;base64,");
 
   // the request
-  ZEVIZ_NAME(path);
   ZEVIZ_NAME(normpath);
   ZEVIZ_NAME(normcase);
   ZEVIZ_NAME(abspath);

@@ -66,8 +66,8 @@ py::object extract_url_icon(py::handle self, py::handle path) {
       },
       false);
   if (!read || !truth(icon_file)) return py::none();
-  icon_file = call_method(M.global(N.os).attr(N.path), N.expandvars, icon_file);
-  if (!truth(call_method(M.global(N.os).attr(N.path), N.isfile, icon_file))) return py::none();
+  icon_file = call_method(M.os_path(), N.expandvars, icon_file);
+  if (!truth(call_method(M.os_path(), N.isfile, icon_file))) return py::none();
   return call_method(self, N._extract_from_iconfile, icon_file, idx);
 }
 

@@ -41,12 +41,13 @@ py::object joined(const zeviz::Name& separator, py::object (&fields)[count]) {
 //         except Exception: pass
 void write_cache_file(py::handle disk, py::handle png) {
   auto hexadecimal = [](py::handle value) { return owned(PyObject_Format(value.ptr(), N.hexadecimal.ptr())); };
+  py::object join_of = M.os_path();
+  py::object folder = call_method(M.os_path(), N.dirname, disk);
   py::object fields[3];
   fields[0] = hexadecimal(call_method(M.global(N.os), N.getpid));
   fields[1] = hexadecimal(call_method(M.global(N.threading), N.get_ident));
   fields[2] = N.tmp.object();
-  py::object os_path = M.global(N.os).attr(N.path);
-  py::object tmp = call_method(os_path, N.join, call_method(os_path, N.dirname, disk), joined(N.dot, fields));
+  py::object tmp = call_method(join_of, N.join, folder, joined(N.dot, fields));
   try {
     py::object f = zeviz::call(N.open, tmp, N.wb);
     zeviz::with_cleanup([&] { call_method(f, N.write, png); }, [&] { call_method(f, N.close); });
@@ -102,13 +103,12 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
         if (!truth(path_in)) return call_method(self, N._fallback, N.file, px);
         call_method(self, N._com_init);
         // os.path, read anew at each use as the Python reads it
-        auto os_path = [] { return M.global(N.os).attr(N.path); };
-        py::object path = call_method(os_path(), N.normpath, path_in);
-        py::object normcase_of = os_path();
-        py::object norm = call_method(normcase_of, N.normcase, call_method(os_path(), N.abspath, path));
-        if (!truth(call_method(os_path(), N.exists, path))) return call_method(self, N._fallback, N.missing, px);
+        py::object path = call_method(M.os_path(), N.normpath, path_in);
+        py::object normcase_of = M.os_path();
+        py::object norm = call_method(normcase_of, N.normcase, call_method(M.os_path(), N.abspath, path));
+        if (!truth(call_method(M.os_path(), N.exists, path))) return call_method(self, N._fallback, N.missing, px);
         py::object mtime = zeviz::guarded(
-            [&]() -> py::object { return zeviz::integer(call_method(os_path(), N.getmtime, path)); },
+            [&]() -> py::object { return zeviz::integer(call_method(M.os_path(), N.getmtime, path)); },
             [] { return N.zero.object(); });
         py::object fields[4];
         fields[0] = field_text(self.attr(N.CACHE_VERSION));
@@ -121,9 +121,9 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
         py::object mem = self.attr(N._mem);
         py::object uri = call_method(mem, N.get, key);
         if (!uri.is_none()) return uri;
-        py::object join_of = os_path();
+        py::object join_of = M.os_path();
         py::object disk = call_method(join_of, N.join, self.attr(N.cache_dir), zeviz::add(key, N.dot_png));
-        if (truth(call_method(os_path(), N.isfile, disk))) {
+        if (truth(call_method(M.os_path(), N.isfile, disk))) {
           uri = call_method(self, N._png_file_to_uri, disk);
           if (truth(uri)) {
             self.attr(N._mem)[key] = uri;
@@ -132,7 +132,7 @@ py::object get_data_uri(py::handle self, py::handle path_in, py::handle px_in) {
         }
         py::object img = call_method(self, N._finalize, call_method(self, N._extract_image, path), px);
         if (!truth(call_method(self, N._nonblank, img))) {
-          const bool folder = truth(call_method(os_path(), N.isdir, path));
+          const bool folder = truth(call_method(M.os_path(), N.isdir, path));
           return call_method(self, N._fallback, folder ? N.folder : N.file, px);
         }
         py::object png = call_method(self, N._image_to_png_bytes, img);

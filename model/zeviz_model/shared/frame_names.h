@@ -51,6 +51,10 @@ struct FrameNames : ConstantTable {
   // import statements
   ZEVIZ_TEXT(import_, "__import__");
 
+  // os.path
+  ZEVIZ_NAME(os);
+  ZEVIZ_NAME(path);
+
   ZEVIZ_INT(zero, 0);
   ZEVIZ_INT(eight, 8);
   ZEVIZ_INT(sixteen, 16);

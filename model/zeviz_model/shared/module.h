@@ -56,6 +56,9 @@ class Module {
   // for `ctypes` or `os`.
   py::object global(const Name& name) const;
 
+  // os.path, read as a method body reads it at each use: the global `os`, then its `path`.
+  py::object os_path() const;
+
   // Statements of the module body.
   void import(const Name& module_name);                     // import <module_name>
   void import_from(const Name& package, const Name& name);  // from <package> import <name>

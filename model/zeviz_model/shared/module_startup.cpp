@@ -221,6 +221,8 @@ void Module::make_method_runtimes() {
   inner_ = std::move(inner);
 }
 
+py::object Module::os_path() const { return global(frame_names.os).attr(frame_names.path); }
+
 py::object Module::global(const Name& name) const {
   // A null without an error set is a name the dictionary lacks; with one, the lookup itself failed.
   PyObject* value = PyDict_GetItemWithError(namespace_, name.ptr());

@@ -77,8 +77,8 @@ py::object wallpaper(py::handle self) {
   }, [] { return N.color_default.object(); });
 
   py::object mtime = guarded([&]() -> py::object {
-    if (truth(path) && truth(call_method(M.global(N.os).attr(N.path), N.isfile, path))) {
-      return call_method(M.global(N.os).attr(N.path), N.getmtime, path);
+    if (truth(path) && truth(call_method(M.os_path(), N.isfile, path))) {
+      return call_method(M.os_path(), N.getmtime, path);
     }
     return N.zero.object();
   }, [] { return N.zero.object(); });
